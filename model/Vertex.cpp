@@ -11,7 +11,7 @@ Vertex::Vertex() : qa_vertex_id(fastRandomUuid()) {}
 double Vertex::segmentLengthTo(const Vertex& next) const
 {
     const double chord = std::hypot(next.pos.x - pos.x, next.pos.y - pos.y);
-    if (std::abs(bulge) < kStraightBulge || chord < 1e-10)
+    if (!std::isfinite(bulge) || std::abs(bulge) < kStraightBulge || chord < 1e-10)
         return chord;
     const double halfAngle = 2.0 * std::atan(bulge);
     const double s = std::sin(halfAngle);

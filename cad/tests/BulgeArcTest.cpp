@@ -1,4 +1,4 @@
-#include "cad/BulgeArc.h"
+#include "cad/geometry/BulgeArc.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,9 @@ const ArcCase kCases[] = {
      -3 * M_PI / 2, 3 * M_PI / 2},
     {"straight", {0, 0, 0}, {2, 0, 0}, 5e-11, false, 0, 0, 0, 0, 0},
     {"zero_chord", {3, 3, 0}, {3, 3, 0}, 1.0, false, 0, 0, 0, 0, 0},
+    // Regression: a NaN bulge used to come back as a "valid" arc of NaN radius.
+    {"nan_bulge", {0, 0, 0}, {2, 0, 0}, std::nan(""), false, 0, 0, 0, 0, 0},
+    {"infinite_bulge", {0, 0, 0}, {2, 0, 0}, HUGE_VAL, false, 0, 0, 0, 0, 0},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "cad/BulgeArc.h"
+#include "cad/geometry/BulgeArc.h"
 
 #include <cmath>
 
@@ -10,7 +10,8 @@ ArcParams bulgeToArcParams(const Vec3& start, const Vec3& end, double bulge)
     const double dx = end.x - start.x;
     const double dy = end.y - start.y;
     const double chord = std::hypot(dx, dy);
-    if (std::abs(bulge) < 1e-10 || chord < 1e-10)
+    // A non-finite bulge (damaged input) is no arc: callers then take the side as straight.
+    if (!std::isfinite(bulge) || !std::isfinite(chord) || std::abs(bulge) < 1e-10 || chord < 1e-10)
         return arc;
     const double halfSweep = 2.0 * std::atan(bulge);
     const double s = std::sin(halfSweep);

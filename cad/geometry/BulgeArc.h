@@ -17,7 +17,7 @@ struct ArcParams {
 };
 
 // Arc of the segment from `start` to `end` with DXF bulge `bulge` (tan(sweep/4)).
-// Invalid (all zero) when |bulge| < 1e-10, the chord is shorter than 1e-10 or
+// Invalid (all zero) when the bulge is not finite, |bulge| < 1e-10, the chord is shorter than 1e-10 or
 // |sin(2·atan(bulge))| < 1e-15.
 ArcParams bulgeToArcParams(const Vec3& start, const Vec3& end, double bulge);
 

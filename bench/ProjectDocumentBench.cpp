@@ -1,0 +1,97 @@
+// Saving and loading a large project document, against what QJsonDocument alone takes
+// to parse and serialise the same bytes (the floor any document code stands on).
+//
+// Run: build/bench/velmo_document_bench --benchmark_min_time=1
+
+#include "model/Project.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+Velmo::Project makeProject(int lotCount, int verticesPerLot)
+{
+    Velmo::Project project;
+    project.lots.reserve(lotCount);
+    const int columns = 100;
+    for (int i = 0; i < lotCount; ++i) {
+        Velmo::Lot lot;
+        lot.display_name = QStringLiteral("Lote %1").arg(i + 1);
+        lot.layer = QStringLiteral("Lotes");
+        lot.id_lote = QString::number(i + 1);
+        const double cx = 500000.0 + 20.0 * (i % columns);
+        const double cy = 8650000.0 + 30.0 * (i / columns);
+        for (int k = 0; k < verticesPerLot; ++k) {
+            const double a = 2.0 * M_PI * k / verticesPerLot;
+            Velmo::Vertex v;
+            v.pos = {cx + 9.0 * std::cos(a), cy + 14.0 * std::sin(a), 100.0 + 0.01 * k};
+            v.id = QStringLiteral("P%1").arg(k + 1);
+            v.bulge = (k % 4 == 0) ? 0.05 : 0.0;
+            lot.vertices.append(v);
+        }
+        project.lots.append(lot);
+    }
+    return project;
+}
+
+const Velmo::Project& bigProject()
+{
+    static const Velmo::Project project = makeProject(10000, 8);
+    return project;
+}
+
+void BM_ProjectSerialize(benchmark::State& state)
+{
+    const Velmo::Project& project = bigProject();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(project.serializeToJsonBytes(QStringLiteral("bench.vrk")));
+}
+BENCHMARK(BM_ProjectSerialize)->Unit(benchmark::kMillisecond);
+
+void BM_QJsonSerializeSameDocument(benchmark::State& state)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(bigProject().serializeToJsonBytes(QString()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Indented));
+}
+BENCHMARK(BM_QJsonSerializeSameDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectSaveToDisk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.vrk"));
+    const Velmo::Project& project = bigProject();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(project.saveToJson(path));
+}
+BENCHMARK(BM_ProjectSaveToDisk)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectLoadFromDisk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.vrk"));
+    bigProject().saveToJson(path);
+    for (auto _ : state) {
+        Velmo::Project loaded;
+        benchmark::DoNotOptimize(loaded.loadFromJson(path));
+    }
+}
+BENCHMARK(BM_ProjectLoadFromDisk)->Unit(benchmark::kMillisecond);
+
+void BM_QJsonParseSameBytes(benchmark::State& state)
+{
+    const QByteArray bytes = bigProject().serializeToJsonBytes(QString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
+}
+BENCHMARK(BM_QJsonParseSameBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,9 @@
+#include "model/Entities.h"
+
+#include "model/Uuid.h"
+
+namespace Velmo {
+
+SurveyPoint::SurveyPoint() : uuid(newUuidText()) {}
+
+} // namespace Velmo
