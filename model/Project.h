@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/CoordSystemParams.h"
-#include "model/Entities.h"
+#include "model/CadEntities.h"
+#include "model/Dimensions.h"
+#include "model/SurveyEntities.h"
 #include "model/Layers.h"
 #include "model/Lot.h"
 #include "model/ModelRuntimeState.h"
@@ -31,54 +33,8 @@ class Project {
 public:
     enum OperationMode : int { Perimetric = 0, Lotizacion = 1, Subdivision = 2 };
 
-    // One CAD entity of the base geometry: line, polyline, polygon, arc, circle,
-    // ellipse, point, spline, hatch or multileader. For arcs, circles and ellipses the
-    // first vertex is the centre.
-    struct LineData {
-        QString id;
-        QList<Vertex> vertices;
-        QString display_name;
-        QString layer;
-        QString source_type;
-        QString geometry_type;     // "polyline", "polygon", "circle" or "point"
-        QString entity_type;       // DXF kind in upper case: "LINE", "ARC", ...
-        bool is_visible = true;
-        int color_aci = -1;        // -1 none, 0 BYBLOCK, 256 BYLAYER
-        int color_r = -1;
-        int color_g = -1;
-        int color_b = -1;
-        double stroke_width = 0.15; // mm
-        double polyline_width = 0.0;
-        int linetype_override = -1;
-        double linetype_scale_override = 0.0;
-        bool has_fill = false;
-        int fill_r = 200;
-        int fill_g = 200;
-        int fill_b = 200;
-        int fill_alpha = 255;
-        QJsonObject hatch;
-        QJsonObject leader;
-        bool fill_uses_entity_color = false;
-        double radius = 0.0;
-        double start_angle = 0.0;  // degrees counter-clockwise
-        double end_angle = 360.0;
-        double major_axis_x = 0.0;
-        double major_axis_y = 0.0;
-        double minor_ratio = 1.0;
-        QString point_label;
-        QString point_description;
-        QString projection_category; // "first" or "normal"
-        QString projection_street_text;
-        QStringList attr_names;
-        QStringList attr_values;
-        std::optional<QString> subtipo;
-
-        bool isStreetProjection() const { return source_type == QLatin1String("street_projection"); }
-        bool isFirstCategoryProjection() const
-        {
-            return isStreetProjection() && projection_category == QLatin1String("first");
-        }
-    };
+    // One CAD entity of the base geometry; see model/CadEntities.h.
+    using LineData = CadLineData;
 
     Project();
     Project(const Project&) = default;
@@ -115,6 +71,21 @@ public:
     CoordSystemParams coordSystem;
     double datum_delta_e = 0.0; // stored conversion shift, m
     double datum_delta_n = 0.0;
+
+    // ---- calibration, basemap, viewer, map layers, project data, GNSS, lotizacion
+    // [members: coordinate-system/map/viewer]
+
+    // ---- CAD entities (see the lists above)
+    // [members: cad]
+
+    // ---- survey, dimensions, road cross sections, support-point callouts
+    // [members: survey/dimensions]
+
+    // ---- rasters, point clouds, terrain
+    // [members: rasters/terrain]
+
+    // ---- layouts, fonts, annotation profiles, UI state
+    // [members: layouts/ui/layers]
 
     // ---- document bookkeeping
     QString loaded_saved_version;

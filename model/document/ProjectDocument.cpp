@@ -2,6 +2,7 @@
 // the load flow with backup fallback and quarantine of a damaged file.
 
 #include "model/Project.h"
+#include "model/document/DocumentSections.h"
 #include "model/document/JsonValues.h"
 #include "model/document/RestorableDocument.h"
 
@@ -49,14 +50,18 @@ QJsonObject projectSummary(const Project& project)
     s.insert(QLatin1String("total_puntos_topo"), project.survey_points.size());
     s.insert(QLatin1String("total_polylines"), project.polylines.size());
     s.insert(QLatin1String("total_textos_cad"), project.texts.size());
+    // [summary: survey/dimensions]
     s.insert(QLatin1String("total_secciones_viales"), 0);
+    // [summary: coordinate-system/map/viewer]
     s.insert(QLatin1String("total_puntos_geodesicos"), 0);
     s.insert(QLatin1String("total_sesiones_gnss"), 0);
-    s.insert(QLatin1String("total_ortomosaicos"), 0);
     s.insert(QLatin1String("total_capas_externas"), 0);
+    // [summary: rasters/terrain]
+    s.insert(QLatin1String("total_ortomosaicos"), 0);
     s.insert(QLatin1String("total_nubes_puntos"), 0);
     s.insert(QLatin1String("modo_operacion"), operationModeText(project.operation_mode));
     s.insert(QLatin1String("tiene_sistema_coordenadas"), hasCoordinateSystem(project));
+    // [summary-calibration: coordinate-system/map/viewer]
     s.insert(QLatin1String("tiene_calibracion_local"), false);
     return s;
 }
@@ -101,10 +106,23 @@ QJsonObject Project::serializeToJsonObject(const QString& path) const
     doc.insert(QLatin1String("modo_operacion"), operationModeText(operation_mode));
     doc.insert(QLatin1String("resumen_proyecto"), projectSummary(*this));
 
+    const DocumentContext context{path};
+    // [write 7-16: coordinate-system/map/viewer]
+
     QJsonArray lotRecords;
     for (const Lot& lot : lots)
         lotRecords.append(lotToJson(lot));
     doc.insert(QLatin1String("poligonos_data"), lotRecords);
+
+    // [write 18: cad]
+    // [write 19-21: survey/dimensions]
+    // [write 22: cad]
+    // [write 23: coordinate-system/map/viewer]
+    // [write 24: cad]
+    // [write 25-29: survey/dimensions]
+    // [write 30-36: rasters/terrain]
+    // [write 37: lot-registry]
+    // [write 38-51: layouts/ui/layers]
     return doc;
 }
 
@@ -141,12 +159,25 @@ bool Project::loadFromJson(const QString& path)
     operation_mode = operationModeFromText(
         stringOr(doc, QLatin1String("modo_operacion"), QStringLiteral("Perimétrico")));
 
+    const DocumentContext context{path};
+    // [read 7-8: coordinate-system/map/viewer]
+
     if (const QJsonValue records = doc.value(QLatin1String("poligonos_data")); records.isArray()) {
         const QJsonArray array = records.toArray();
         lots.reserve(array.size());
         for (const QJsonValue& record : array)
             lots.append(lotFromJson(record.toObject()));
     }
+
+    // [read 10: cad]
+    // [read 11: survey/dimensions]
+    // [read 12: cad]
+    // [read 13: coordinate-system/map/viewer]
+    // [read 14: cad]
+    // [read 15-17: survey/dimensions]
+    // [read 18-19: rasters/terrain]
+    // [read 20: lot-registry]
+    // [read 21-24: layouts/ui/layers]
 
     rebuildLayerRegistry();
     rebuildSemanticLayerRegistry();

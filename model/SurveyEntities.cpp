@@ -1,4 +1,4 @@
-#include "model/Entities.h"
+#include "model/SurveyEntities.h"
 
 #include "model/Uuid.h"
 
