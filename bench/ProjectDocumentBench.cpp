@@ -4,6 +4,7 @@
 // Run: build/bench/velmo_document_bench --benchmark_min_time=1
 
 #include "model/Project.h"
+#include "model/document/RestorableDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,24 @@ void BM_ProjectSerialize(benchmark::State& state)
         benchmark::DoNotOptimize(project.serializeToJsonBytes(QStringLiteral("bench.vrk")));
 }
 BENCHMARK(BM_ProjectSerialize)->Unit(benchmark::kMillisecond);
+
+// The parts of a save: composing the JSON object, and the restorability check that
+// the atomic write runs on the bytes read back and on the document it replaces.
+void BM_ProjectComposeObject(benchmark::State& state)
+{
+    const Velmo::Project& project = bigProject();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(project.serializeToJsonObject(QStringLiteral("bench.vrk")));
+}
+BENCHMARK(BM_ProjectComposeObject)->Unit(benchmark::kMillisecond);
+
+void BM_RestorableCheck(benchmark::State& state)
+{
+    const QByteArray bytes = bigProject().serializeToJsonBytes(QString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Velmo::readRestorableProject(bytes));
+}
+BENCHMARK(BM_RestorableCheck)->Unit(benchmark::kMillisecond);
 
 void BM_QJsonSerializeSameDocument(benchmark::State& state)
 {

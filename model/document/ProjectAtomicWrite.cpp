@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <utility>
 
 #include <fcntl.h>
@@ -172,6 +173,38 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
+namespace {
+
+struct PreviousDocument {
+    bool exists = false;
+    QString readError; // empty when the file was read whole
+    QByteArray bytes;
+    bool restorable = false;
+};
+
+PreviousDocument readPreviousDocument(const QString& target)
+{
+    PreviousDocument previous;
+    previous.exists = QFileInfo::exists(target);
+    if (!previous.exists)
+        return previous;
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly)) {
+        previous.readError = file.errorString();
+        return previous;
+    }
+    previous.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        previous.readError = file.errorString();
+        previous.bytes.clear();
+        return previous;
+    }
+    previous.restorable = !readRestorableProject(previous.bytes).isEmpty();
+    return previous;
+}
+
+} // namespace
+
 bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes, QString* error)
 {
     auto fail = [error](const QString& message) {
@@ -186,6 +219,15 @@ bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes,
     const QFileInfo destination(path);
     const QString target = destination.absoluteFilePath();
     const QString folder = destination.absolutePath();
+
+    // The two restorability checks (of the new bytes, and of the document they
+    // replace) each parse a whole document; they run beside the write instead of
+    // after it. Their results are consumed at the steps where the checks belong.
+    std::future<bool> newBytesRestorable = std::async(std::launch::async, [&bytes] {
+        return !readRestorableProject(bytes).isEmpty();
+    });
+    std::future<PreviousDocument> previousDocument =
+        std::async(std::launch::async, [target] { return readPreviousDocument(target); });
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return fail(trSave("No se pudo crear la carpeta %1.").arg(folder));
 
@@ -234,7 +276,8 @@ bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes,
         return fail(trSave("No se pudo releer el archivo temporal de %1: el contenido leído no "
                            "coincide con el escrito.")
                         .arg(path));
-    if (readRestorableProject(readBack).isEmpty())
+    // The bytes on the disk equal the bytes checked in memory.
+    if (!newBytesRestorable.get())
         return fail(
             trSave("El contenido a guardar no es un proyecto válido; no se modificó %1.").arg(path));
     temporary.close();
@@ -246,18 +289,13 @@ bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes,
 
     // The previous document becomes the backup, but only a restorable one: a damaged
     // file must not replace the good copy an earlier save left there.
-    if (QFileInfo::exists(target)) {
-        QFile previousFile(target);
-        if (!previousFile.open(QIODevice::ReadOnly))
+    const PreviousDocument prior = previousDocument.get();
+    if (prior.exists) {
+        if (!prior.readError.isEmpty())
             return fail(trSave("No se pudo leer el proyecto existente %1: %2")
-                            .arg(path, previousFile.errorString()));
-        const QByteArray previous = previousFile.readAll();
-        if (previousFile.error() != QFileDevice::NoError)
-            return fail(trSave("No se pudo leer el proyecto existente %1: %2")
-                            .arg(path, previousFile.errorString()));
-        previousFile.close();
-
-        if (!readRestorableProject(previous).isEmpty()) {
+                            .arg(path, prior.readError));
+        const QByteArray& previous = prior.bytes;
+        if (prior.restorable) {
             const QString backupPath = path + QStringLiteral(".bak");
             QSaveFile backup(target + QStringLiteral(".bak"));
             if (!backup.open(QIODevice::WriteOnly))
