@@ -1,8 +1,10 @@
 # Helpers shared by every library folder.
 #
-# velmo_library(<target> [QT_WIDGETS] DEPENDS <targets...>)
+# velmo_library(<target> [QT_WIDGETS] [SOURCES <files...>] [EXCLUDE <files...>]
+#               DEPENDS <targets...>)
 #   A static library from every .cpp/.h in the calling folder (not recursing into
-#   sub-folders, which are libraries or tests of their own). Engine libraries link
+#   sub-folders, which are libraries or tests of their own), or from SOURCES when
+#   given; EXCLUDE leaves files of the folder to another target. Engine libraries link
 #   Qt Core/Gui only; UI libraries pass QT_WIDGETS.
 # velmo_tests(<target> DEPENDS <targets...>)
 #   One GoogleTest executable from the folder's tests/*.cpp (or DIR's), registered
@@ -14,9 +16,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 function(velmo_library target)
-  cmake_parse_arguments(ARG "QT_WIDGETS" "" "DEPENDS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "QT_WIDGETS" "" "DEPENDS;SOURCES;EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(_excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
+  endforeach()
   if(NOT _sources)
     # A folder whose first sources have not arrived yet.
     add_library(${target} INTERFACE)
