@@ -47,6 +47,94 @@ const Velmo::Project& bigProject()
     return project;
 }
 
+// A document with every section at a realistic size: the lots above plus 50,000 CAD
+// entities, 5,000 texts, 20,000 survey points, dimensions and layers.
+const Velmo::Project& fullProject()
+{
+    static const Velmo::Project project = [] {
+        Velmo::Project p = makeProject(10000, 8);
+        p.lines.reserve(50000);
+        for (int i = 0; i < 50000; ++i) {
+            Velmo::Project::LineData line;
+            line.id = QStringLiteral("CAD_BASE_%1").arg(i + 1);
+            line.layer = QStringLiteral("Base %1").arg(i % 12);
+            line.geometry_type = QStringLiteral("polyline");
+            line.entity_type = QStringLiteral("LWPOLYLINE");
+            const double x = 500000.0 + (i % 250) * 8.0, y = 8650000.0 + (i / 250) * 8.0;
+            for (int k = 0; k < 3; ++k) {
+                Velmo::Vertex v;
+                v.pos = {x + 3.0 * k, y + (k % 2) * 2.5, 0.0};
+                line.vertices.append(v);
+            }
+            p.lines.append(line);
+        }
+        for (int i = 0; i < 5000; ++i) {
+            Velmo::TextData text;
+            text.id = QStringLiteral("CAD_TEXT_%1").arg(i + 1);
+            text.content = QStringLiteral("Mz. %1 Lote %2").arg(i / 20).arg(i % 20 + 1);
+            text.pos = {500000.0 + i, 8650000.0 + i * 0.5, 0.0};
+            p.texts.append(text);
+        }
+        for (int i = 0; i < 20000; ++i) {
+            Velmo::SurveyPoint point;
+            point.name = QStringLiteral("PT%1").arg(i + 1);
+            point.description = QStringLiteral("BM");
+            point.x = 500000.0 + (i % 200) * 5.0;
+            point.y = 8650000.0 + (i / 200) * 5.0;
+            point.z = 3200.0 + (i % 37) * 0.25;
+            p.survey_points.append(point);
+        }
+        for (int i = 0; i < 2000; ++i) {
+            Velmo::DimensionData dim;
+            dim.id = QStringLiteral("DIM_%1").arg(i + 1);
+            dim.start = {500000.0 + i, 8650000.0, 0.0};
+            dim.end = {500000.0 + i, 8650010.0, 0.0};
+            dim.offset = 2.0;
+            p.dimensions.append(dim);
+        }
+        p.rebuildLayerRegistry();
+        return p;
+    }();
+    return project;
+}
+
+void BM_FullProjectSaveToDisk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.vrk"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fullProject().saveToJson(path));
+}
+BENCHMARK(BM_FullProjectSaveToDisk)->Unit(benchmark::kMillisecond);
+
+void BM_FullProjectLoadFromDisk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.vrk"));
+    fullProject().saveToJson(path);
+    for (auto _ : state) {
+        Velmo::Project loaded;
+        benchmark::DoNotOptimize(loaded.loadFromJson(path));
+    }
+}
+BENCHMARK(BM_FullProjectLoadFromDisk)->Unit(benchmark::kMillisecond);
+
+void BM_FullQJsonParseSameBytes(benchmark::State& state)
+{
+    const QByteArray bytes = fullProject().serializeToJsonBytes(QString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
+}
+BENCHMARK(BM_FullQJsonParseSameBytes)->Unit(benchmark::kMillisecond);
+
+void BM_FullQJsonSerializeSameDocument(benchmark::State& state)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(fullProject().serializeToJsonBytes(QString()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Indented));
+}
+BENCHMARK(BM_FullQJsonSerializeSameDocument)->Unit(benchmark::kMillisecond);
+
 void BM_ProjectSerialize(benchmark::State& state)
 {
     const Velmo::Project& project = bigProject();

@@ -131,6 +131,39 @@ void inverseTm(double easting, double northing, const TmParams& grid, const Shap
     lon = grid.lon0 + dLon * kRadToDeg;
 }
 
+// The translation WGS 84 -> PSAD 56 in geocentric coordinates, metres.
+constexpr double kWgsToPsadDx = 279.0;
+constexpr double kWgsToPsadDy = -175.0;
+constexpr double kWgsToPsadDz = 379.0;
+
+// Refinements of the reverse shift against the forward one; the first estimate is
+// off by a few millimetres, each iteration shrinks the gap by some three orders.
+constexpr int kReverseShiftIterations = 3;
+
+bool shiftInputUsable(double easting, double northing, int zone)
+{
+    return std::isfinite(easting) && std::isfinite(northing) && zone >= 1 && zone <= 60;
+}
+
+// One geocentric translation of a UTM position from ellipsoid `from` to `to`, with
+// the ellipsoidal height taken as 0 and the resulting height discarded.
+void shiftUtm(double easting, double northing, int zone, char hemisphere, const Ellipsoid& from,
+              const Ellipsoid& to, double dx, double dy, double dz, double& outE, double& outN)
+{
+    double lat = 0.0;
+    double lon = 0.0;
+    CoordinateSystem::utmToLatLon(easting, northing, zone, hemisphere, from, lat, lon);
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    CoordinateSystem::latLonToCartesian(lat, lon, 0.0, from.a, from.f, x, y, z);
+    double lat2 = 0.0;
+    double lon2 = 0.0;
+    double height = 0.0;
+    CoordinateSystem::cartesianToLatLon(x + dx, y + dy, z + dz, to.a, to.f, lat2, lon2, height);
+    CoordinateSystem::latLonToUtm(lat2, lon2, zone, to, outE, outN);
+}
+
 } // namespace
 
 const Ellipsoid& CoordinateSystem::wgs84Ellipsoid()
@@ -270,6 +303,74 @@ void CoordinateSystem::utmToLatLon(double easting, double northing, int zone, ch
     grid.lon0 = 6.0 * zone - 183.0;
     const double n = hemisphere == 'S' ? northing - kUtmSouthFalseNorthing : northing;
     inverseTm(easting, n, grid, shapeOf(ellipsoid), lat, lon);
+}
+
+void CoordinateSystem::utmToLatLonWGS84(double easting, double northing, int zone, char hemisphere,
+                                        double& lat, double& lon)
+{
+    utmToLatLon(easting, northing, zone, hemisphere, wgs84Ellipsoid(), lat, lon);
+}
+
+void CoordinateSystem::latLonToUtmWGS84(double lat, double lon, int zone, double& easting,
+                                        double& northing)
+{
+    latLonToUtm(lat, lon, zone, wgs84Ellipsoid(), easting, northing);
+}
+
+void CoordinateSystem::utmToLatLonPSAD56(double easting, double northing, int zone, char hemisphere,
+                                         double& lat, double& lon)
+{
+    utmToLatLon(easting, northing, zone, hemisphere, intl1924Ellipsoid(), lat, lon);
+}
+
+void CoordinateSystem::latLonToUtmPSAD56(double lat, double lon, int zone, double& easting,
+                                         double& northing)
+{
+    latLonToUtm(lat, lon, zone, intl1924Ellipsoid(), easting, northing);
+}
+
+void CoordinateSystem::transformWGS84toPSAD56(double easting, double northing, int zone,
+                                              char hemisphere, double& psadEasting,
+                                              double& psadNorthing)
+{
+    if (!shiftInputUsable(easting, northing, zone)) {
+        psadEasting = 0.0;
+        psadNorthing = 0.0;
+        return;
+    }
+    double e = 0.0;
+    double n = 0.0;
+    shiftUtm(easting, northing, zone, hemisphere, wgs84Ellipsoid(), intl1924Ellipsoid(),
+             kWgsToPsadDx, kWgsToPsadDy, kWgsToPsadDz, e, n);
+    psadEasting = e;
+    psadNorthing = n;
+}
+
+void CoordinateSystem::transformPSAD56toWGS84(double easting, double northing, int zone,
+                                              char hemisphere, double& wgsEasting,
+                                              double& wgsNorthing)
+{
+    if (!shiftInputUsable(easting, northing, zone)) {
+        wgsEasting = 0.0;
+        wgsNorthing = 0.0;
+        return;
+    }
+    // The opposite translation is only a first estimate: both directions drop the
+    // height the translation produces, so they are not exact inverses. Refine until
+    // the forward shift (the reference) lands on the input.
+    double e = 0.0;
+    double n = 0.0;
+    shiftUtm(easting, northing, zone, hemisphere, intl1924Ellipsoid(), wgs84Ellipsoid(),
+             -kWgsToPsadDx, -kWgsToPsadDy, -kWgsToPsadDz, e, n);
+    for (int i = 0; i < kReverseShiftIterations; ++i) {
+        double backE = 0.0;
+        double backN = 0.0;
+        transformWGS84toPSAD56(e, n, zone, hemisphere, backE, backN);
+        e += easting - backE;
+        n += northing - backN;
+    }
+    wgsEasting = e;
+    wgsNorthing = n;
 }
 
 } // namespace Velmo

@@ -70,6 +70,37 @@ public:
     // UTM inverse; only the upper-case letter 'S' means south.
     static void utmToLatLon(double easting, double northing, int zone, char hemisphere,
                             const Ellipsoid& ellipsoid, double& lat, double& lon);
+
+    // ---- WGS 84 and PSAD 56 (Provisional South American Datum 1956)
+    //
+    // The UTM wrappers behave exactly as utmToLatLon / latLonToUtm on the WGS 84 or
+    // the International 1924 ellipsoid (PSAD 56), zero outputs on invalid input included.
+    static void utmToLatLonWGS84(double easting, double northing, int zone, char hemisphere,
+                                 double& lat, double& lon);
+    static void latLonToUtmWGS84(double lat, double lon, int zone, double& easting,
+                                 double& northing);
+    static void utmToLatLonPSAD56(double easting, double northing, int zone, char hemisphere,
+                                  double& lat, double& lon);
+    static void latLonToUtmPSAD56(double lat, double lon, int zone, double& easting,
+                                  double& northing);
+
+    // Datum shift of UTM coordinates by the three-parameter geocentric translation
+    // WGS 84 -> PSAD 56 of (+279, −175, +379) m, applied at ellipsoidal height 0 (the
+    // height is neither taken nor returned). Input and output are in the caller's
+    // zone, whatever the longitude of the point; `hemisphere` ('S' = south) qualifies
+    // the input northing, while the output northing carries the southern false
+    // northing only when the converted latitude is negative.
+    //
+    // transformPSAD56toWGS84 is refined until transformWGS84toPSAD56 maps its result
+    // back onto its input (to well below a micrometre), so the two are exact inverses.
+    // In Peru's zones 17 to 19 PSAD 56 coordinates lie about 196..251 m east and
+    // 364..369 m north of their WGS 84 values.
+    //
+    // A zone outside 1..60 or a non-finite coordinate writes 0, 0.
+    static void transformWGS84toPSAD56(double easting, double northing, int zone, char hemisphere,
+                                       double& psadEasting, double& psadNorthing);
+    static void transformPSAD56toWGS84(double easting, double northing, int zone, char hemisphere,
+                                       double& wgsEasting, double& wgsNorthing);
 };
 
 } // namespace Velmo

@@ -4,6 +4,7 @@
 // polygons...), project polylines and project texts, with the defaults of a freshly
 // drawn entity.
 
+#include "model/BaseGeometryCallout.h"
 #include "model/Vec3.h"
 #include "model/Vertex.h"
 
@@ -23,42 +24,43 @@ namespace Velmo {
 // first vertex is the centre.
 struct CadLineData {
     QString id;
-    QList<Vertex> vertices;
+    QList<Vertex> vertices; // multileader: the leader's points, all branches in order
     QString display_name;
     QString layer;
     QString source_type;
-    QString geometry_type;     // "polyline", "polygon", "circle" or "point"
-    QString entity_type;       // DXF kind in upper case: "LINE", "ARC", ...
+    QString geometry_type; // "polyline", "polygon", "circle" or "point"
+    QString entity_type;   // DXF kind in upper case: "LINE", "ARC", ...
     bool is_visible = true;
-    int color_aci = -1;        // -1 none, 0 BYBLOCK, 256 BYLAYER
-    int color_r = -1;
+    int color_aci = -1; // -1 none, 0 BYBLOCK, 256 BYLAYER
+    int color_r = -1;   // own RGB colour; -1 none
     int color_g = -1;
     int color_b = -1;
-    double stroke_width = 0.15; // mm
-    double polyline_width = 0.0;
-    int linetype_override = -1;
-    double linetype_scale_override = 0.0;
-    bool has_fill = false;
+    double stroke_width = 0.15;           // mm
+    double polyline_width = 0.0;          // drawing units
+    int linetype_override = -1;           // CadLinetype code, -1 = by layer
+    double linetype_scale_override = 0.0; // 0 = by layer
+    bool has_fill = false;                // solid fill
     int fill_r = 200;
     int fill_g = 200;
     int fill_b = 200;
     int fill_alpha = 255;
-    QJsonObject hatch;
-    QJsonObject leader;
+    QJsonObject hatch;  // DXF hatch object; empty = none
+    QJsonObject leader; // DXF multileader object; empty = none
     bool fill_uses_entity_color = false;
-    double radius = 0.0;
-    double start_angle = 0.0;  // degrees counter-clockwise
+    double radius = 0.0;      // drawing units
+    double start_angle = 0.0; // degrees counter-clockwise
     double end_angle = 360.0;
-    double major_axis_x = 0.0;
+    double major_axis_x = 0.0; // ellipse major semi-axis as a vector from the centre
     double major_axis_y = 0.0;
-    double minor_ratio = 1.0;
+    double minor_ratio = 1.0; // minor to major semi-axis
     QString point_label;
     QString point_description;
     QString projection_category; // "first" or "normal"
     QString projection_street_text;
-    QStringList attr_names;
+    QStringList attr_names; // GIS attributes, paired by position with attr_values
     QStringList attr_values;
     std::optional<QString> subtipo;
+    BaseGeometryCallout::Settings name_callout; // default: no callout
 
     bool isStreetProjection() const { return source_type == QLatin1String("street_projection"); }
     bool isFirstCategoryProjection() const
@@ -76,21 +78,21 @@ struct PolylineData {
     QString source_type;
     QString layer;
     bool is_visible = true;
-    bool solid_fill = false;
+    bool has_fill = false;
     int fill_r = 200;
     int fill_g = 200;
     int fill_b = 200;
-    int fill_a = 255;
-    int color_r = -1; // -1: no own colour
+    int fill_alpha = 255;
+    int color_r = -1; // 0..255; -1: no own colour
     int color_g = -1;
     int color_b = -1;
     QList<Vec3> points;
-    double stroke_width = 0.0;           // mm, 0 = by layer
-    int linetype_override = -1;          // CadLinetype code, -1 = by layer
+    double stroke_width = 0.0;  // mm, 0 = by layer
+    int linetype_override = -1; // CadLinetype code, -1 = by layer
     double linetype_scale_override = 0.0;
     QString projection_category;
     QString projection_street_text;
-    QJsonObject label_offsets;           // "v%1"/"d%1" -> [dx, dy]
+    QJsonObject label_offsets; // "v%1"/"d%1" -> [dx, dy]
     QList<double> bulges;
 
     bool isStreetProjection() const
@@ -109,19 +111,18 @@ struct TextData {
     double height = 2.5;
     double width = 0.0;
     double line_spacing_factor = 1.0;
-    double rotation = 0.0;      // degrees counter-clockwise
+    double rotation = 0.0; // degrees counter-clockwise
     double width_factor = 1.0;
     QString font_family = QStringLiteral("Arial");
     QString alignment = QStringLiteral("left");
     bool bold = false;
     bool italic = false;
-    QString color;              // "#rrggbb", empty = by layer
+    QString color_hex; // "#rrggbb", empty = by layer
     QString source_type = QStringLiteral("manual");
     QString layer = QStringLiteral("Textos");
     bool is_visible = true;
-    int attachment_point = 7;   // DXF MTEXT numbering 1..9, 7 = bottom left
-    QJsonObject cad_text_data;  // "cad_*" styling keys
+    int attachment_point = 7;  // DXF MTEXT numbering 1..9, 7 = bottom left
+    QJsonObject cad_text_data; // "cad_*" styling keys
 };
-
 
 } // namespace Velmo

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Velmo {
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/LotCentralCallout.h"
 #include "model/Vec3.h"
+#include "model/VertexCircleFill.h"
 #include "model/Vertex.h"
 
 #include <QColor>
@@ -13,10 +15,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace Velmo {
 
-class LotAnnotationDocument; // the manual annotation edit state; defined with the lot annotations
+class LotAnnotationDocument; // manual label edits; see lots/LotAnnotationDocument.h
 
 // One sub-segment of a boundary side with its own neighbour.
 struct SubtramoInfo {
@@ -44,7 +47,8 @@ struct LinderoInfo {
     friend bool operator==(const LinderoInfo&, const LinderoInfo&) = default;
 };
 
-// The registry and report texts of a lot.
+// The registry and report texts of a lot. The empty string means "not given"; a lot
+// read from a record without a block name gets the block "S/M" (sin manzana).
 struct ReportData {
     QString codigo_plano;
     QString propietario;
@@ -68,17 +72,18 @@ struct ReportData {
     QString lote_matriz_ref;
     QString uc;
     QString uc_ref;
-    int estado_comercial = 0; // 0 none, 1 available, 2 reserved, 3 sold
+    int estado_comercial = 0; // 0 none, 1 available ("Disponible"), 2 reserved, 3 sold
 
     friend bool operator==(const ReportData&, const ReportData&) = default;
 };
 
-// The older per-vertex form of a manual distance directrix.
+// The older per-vertex form of a manual distance directrix (the leader line of a
+// distance label). Points are in the lot's coordinates.
 struct DirectrixOverride {
-    QString anchorVertexId;
-    QPointF elbow;
-    QPointF textAnchor;
-    bool pinned = true;
+    QString anchorVertexId; // name (Vertex::id) of the vertex the leader starts from
+    QPointF elbow;          // the leader's bend
+    QPointF textAnchor;     // where the leader meets the text
+    bool pinned = true;     // the text is held at textAnchor
 
     friend bool operator==(const DirectrixOverride&, const DirectrixOverride&) = default;
 };
@@ -175,10 +180,119 @@ public:
     bool matrix_layer_auto_created = false;
     QMap<QString, bool> matrix_semantic_visibility_before;
 
-    // Manual label placement
-    QPointF central_label_offset;
-    QHash<QString, DirectrixOverride> directrix_overrides;
-    std::shared_ptr<const LotAnnotationDocument> annotationDocument; // null: no manual edits
+    // Label and annotation overrides of this lot. An unset override follows the
+    // annotation style; heights, distances and radii are in the units of the annotation
+    // layout and stored unchanged. The seventeen overrides with a minimum are reached
+    // through their accessors below.
+    std::optional<bool> central_label_outside;
+    QPointF central_label_offset; // displacement of the central label; (0, 0) = none
+    std::optional<LotCentralCallout::Style> central_callout_style;
+    std::optional<double> central_callout_gap_factor;   // > 0
+    std::optional<double> central_callout_arrow_factor; // > 0
+    std::optional<int> central_callout_segment;         // ring side index, >= 0
+    std::optional<double> central_label_rotation_deg;   // degrees, 0..360
+    std::optional<bool> central_label_show_owner;
+    std::optional<bool> central_label_show_name;
+    std::optional<bool> central_label_show_area;
+    std::optional<bool> central_label_show_perimeter;
+    std::optional<bool> show_vertices;
+    std::optional<VertexCircleFill> vertex_circle_fill;
+    std::optional<bool> show_angles;
+    std::optional<bool> angle_leader;
+    std::optional<bool> use_directrices;
+    QHash<QString, DirectrixOverride> directrix_overrides; // anchor vertex name -> override
+
+    // Committed manual label edits, replaced whole and never changed in place; null
+    // when the lot has none. Vertex QA ids (Vertex::qa_vertex_id) are kept stable across
+    // save and load only while this is set.
+    std::shared_ptr<const LotAnnotationDocument> annotationDocument;
+
+    // Overrides with a minimum: for each stem a test has…Override(), a getter …Override()
+    // (0 when unset), a setter set…Override(value) and a reset clear…Override(). A setter
+    // ignores a non-finite value and otherwise stores the larger of the value and the
+    // stem's minimum; the lot record applies the same rule when it reads them.
+
+    // Central label and centroid text heights (minimum 0.1)
+    bool hasCentralLabelOwnerTextHeightOverride() const;
+    double centralLabelOwnerTextHeightOverride() const;
+    void setCentralLabelOwnerTextHeightOverride(double value);
+    void clearCentralLabelOwnerTextHeightOverride();
+    bool hasCentralLabelNameTextHeightOverride() const;
+    double centralLabelNameTextHeightOverride() const;
+    void setCentralLabelNameTextHeightOverride(double value);
+    void clearCentralLabelNameTextHeightOverride();
+    bool hasCentralLabelAreaPerimeterTextHeightOverride() const;
+    double centralLabelAreaPerimeterTextHeightOverride() const;
+    void setCentralLabelAreaPerimeterTextHeightOverride(double value);
+    void clearCentralLabelAreaPerimeterTextHeightOverride();
+    bool hasCentroidTextHeightOverride() const;
+    double centroidTextHeightOverride() const;
+    void setCentroidTextHeightOverride(double value);
+    void clearCentroidTextHeightOverride();
+
+    // Vertex labels and circles: text height (minimum 0.1), label distance (minimum 0),
+    // circle radius (minimum 0.01)
+    bool hasVertexLabelTextHeightOverride() const;
+    double vertexLabelTextHeightOverride() const;
+    void setVertexLabelTextHeightOverride(double value);
+    void clearVertexLabelTextHeightOverride();
+    bool hasVertexLabelDistanceOverride() const;
+    double vertexLabelDistanceOverride() const;
+    void setVertexLabelDistanceOverride(double value);
+    void clearVertexLabelDistanceOverride();
+    bool hasVertexCircleRadiusOverride() const;
+    double vertexCircleRadiusOverride() const;
+    void setVertexCircleRadiusOverride(double value);
+    void clearVertexCircleRadiusOverride();
+
+    // Segment distance labels: text height (minimum 0.1), label distance (minimum 0)
+    bool hasSegmentDistanceTextHeightOverride() const;
+    double segmentDistanceTextHeightOverride() const;
+    void setSegmentDistanceTextHeightOverride(double value);
+    void clearSegmentDistanceTextHeightOverride();
+    bool hasSegmentDistanceLabelDistanceOverride() const;
+    double segmentDistanceLabelDistanceOverride() const;
+    void setSegmentDistanceLabelDistanceOverride(double value);
+    void clearSegmentDistanceLabelDistanceOverride();
+
+    // Bearing labels: text height (minimum 0.1), label distance (minimum 0)
+    bool hasBearingTextHeightOverride() const;
+    double bearingTextHeightOverride() const;
+    void setBearingTextHeightOverride(double value);
+    void clearBearingTextHeightOverride();
+    bool hasBearingLabelDistanceOverride() const;
+    double bearingLabelDistanceOverride() const;
+    void setBearingLabelDistanceOverride(double value);
+    void clearBearingLabelDistanceOverride();
+
+    // Angle labels: text height (minimum 0.1), arc radius, arrow size and leader length
+    // (minimum 0.01 each)
+    bool hasAngleTextHeightOverride() const;
+    double angleTextHeightOverride() const;
+    void setAngleTextHeightOverride(double value);
+    void clearAngleTextHeightOverride();
+    bool hasAngleArcRadiusOverride() const;
+    double angleArcRadiusOverride() const;
+    void setAngleArcRadiusOverride(double value);
+    void clearAngleArcRadiusOverride();
+    bool hasAngleArrowSizeOverride() const;
+    double angleArrowSizeOverride() const;
+    void setAngleArrowSizeOverride(double value);
+    void clearAngleArrowSizeOverride();
+    bool hasAngleLeaderLengthOverride() const;
+    double angleLeaderLengthOverride() const;
+    void setAngleLeaderLengthOverride(double value);
+    void clearAngleLeaderLengthOverride();
+
+    // Directrices: threshold and length (minimum 0.1 each)
+    bool hasDirectricesThresholdOverride() const;
+    double directricesThresholdOverride() const;
+    void setDirectricesThresholdOverride(double value);
+    void clearDirectricesThresholdOverride();
+    bool hasDirectrixLengthOverride() const;
+    double directrixLengthOverride() const;
+    void setDirectrixLengthOverride(double value);
+    void clearDirectrixLengthOverride();
 
     // Recomputes the metrics cache from the ring and clears `metricsDirty`.
     void recalcMetrics() const;
@@ -201,6 +315,25 @@ public:
     void setFillColor(const QColor& color);
 
     bool hasMatrixLayerTracking() const;
+
+private:
+    std::optional<double> m_centralLabelOwnerTextHeight;
+    std::optional<double> m_centralLabelNameTextHeight;
+    std::optional<double> m_centralLabelAreaPerimeterTextHeight;
+    std::optional<double> m_centroidTextHeight;
+    std::optional<double> m_vertexLabelTextHeight;
+    std::optional<double> m_vertexLabelDistance;
+    std::optional<double> m_vertexCircleRadius;
+    std::optional<double> m_segmentDistanceTextHeight;
+    std::optional<double> m_segmentDistanceLabelDistance;
+    std::optional<double> m_bearingTextHeight;
+    std::optional<double> m_bearingLabelDistance;
+    std::optional<double> m_angleTextHeight;
+    std::optional<double> m_angleArcRadius;
+    std::optional<double> m_angleArrowSize;
+    std::optional<double> m_angleLeaderLength;
+    std::optional<double> m_directricesThreshold;
+    std::optional<double> m_directrixLength;
 };
 
 // 0..3 from a role text or number; see Lot::affectation_role.

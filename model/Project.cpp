@@ -32,54 +32,6 @@ DimensionStyleData makeDefaultDimensionStyle(bool textOnly)
     return style;
 }
 
-const QList<int>& standardLineweightCodes()
-{
-    // DXF lineweights in hundredths of a millimetre.
-    static const QList<int> codes = {0,   5,   9,   13,  15,  18,  20,  25,
-                                     30,  35,  40,  50,  53,  60,  70,  80,
-                                     90,  100, 106, 120, 140, 158, 200, 211};
-    return codes;
-}
-
-int snapLineweight(int code)
-{
-    if (code == -1 || code == -2 || code == -3)
-        return code;
-    if (code < 0)
-        return -2;
-    int best = 0;
-    for (int c : standardLineweightCodes())
-        if (std::abs(c - code) < std::abs(best - code))
-            best = c;
-    return best;
-}
-
-QString normalizedColorText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("BYBLOCK");
-    if (t.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("BYLAYER");
-    const QColor c = QColor::fromString(t);
-    return c.isValid() ? c.name(QColor::HexRgb).toUpper() : QStringLiteral("BYBLOCK");
-}
-
-QString normalizedLinetypeText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("BYBLOCK");
-    if (t.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("BYLAYER");
-    return t;
-}
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
 void normalizeDimensionStyle(DimensionStyleData& style, int index)
 {
     style.id = style.id.trimmed();
@@ -98,24 +50,8 @@ void normalizeDimensionStyle(DimensionStyleData& style, int index)
     if (!std::isfinite(style.overall_scale) || style.overall_scale <= 0.0)
         style.overall_scale = 1.0;
 
-    DimensionLinesArrows& la = style.lines_arrows;
-    la.arrow_size = (std::isfinite(la.arrow_size) && la.arrow_size >= 0.0) ? la.arrow_size : 0.75;
-    la.dim_line_color = normalizedColorText(la.dim_line_color);
-    la.ext_line_color = normalizedColorText(la.ext_line_color);
-    la.dim_line_lineweight = snapLineweight(la.dim_line_lineweight);
-    la.ext_line_lineweight = snapLineweight(la.ext_line_lineweight);
-    la.dim_line_linetype = normalizedLinetypeText(la.dim_line_linetype);
-    la.ext_line_1_linetype = normalizedLinetypeText(la.ext_line_1_linetype);
-    la.ext_line_2_linetype = normalizedLinetypeText(la.ext_line_2_linetype);
-    la.dim_line_extend = finiteOr(la.dim_line_extend, 0.0);
-    la.ext_line_fixed_length = finiteOr(la.ext_line_fixed_length, 1.0);
-
-    DimensionTextUnits& tu = style.text_units;
-    if (tu.text_font.trimmed().isEmpty())
-        tu.text_font = QStringLiteral("Arial");
-    tu.text_color = normalizedColorText(tu.text_color);
-    tu.round_off = finiteOr(tu.round_off, 0.0);
-    tu.measurement_scale = finiteOr(tu.measurement_scale, 1.0);
+    normalizeDimensionLinesArrows(style.lines_arrows);
+    normalizeDimensionTextUnits(style.text_units);
 
     if (style.layer.trimmed().isEmpty())
         style.layer = QStringLiteral("COTAS");
@@ -396,9 +332,25 @@ void Project::rebuildLayerRegistry()
         used.append(dimension.layer);
     for (const SurveyPoint& point : std::as_const(survey_points))
         used.append(point.layer);
-    for (const QString& name : std::as_const(used))
-        if (!layerByName(name))
-            addLayer(name);
+    for (const SupportPointCallout& callout : std::as_const(support_point_callouts))
+        used.append(callout.layer);
+    for (const QString& name : std::as_const(used)) {
+        if (layerByName(name))
+            continue;
+        LayerDef* layer = addLayer(name);
+        // New contour layers take the project's contour style, not the stock colours.
+        if (isMajorTerrainContourLayerName(layer->name)) {
+            if (terrain_contour_style.major_color.isValid())
+                layer->color = terrain_contour_style.major_color;
+            if (terrain_contour_style.major_width > 0.01)
+                layer->stroke_width = terrain_contour_style.major_width;
+        } else if (isMinorTerrainContourLayerName(layer->name)) {
+            if (terrain_contour_style.minor_color.isValid())
+                layer->color = terrain_contour_style.minor_color;
+            if (terrain_contour_style.minor_width > 0.01)
+                layer->stroke_width = terrain_contour_style.minor_width;
+        }
+    }
 }
 
 void Project::rebuildSemanticLayerRegistry()

@@ -1,12 +1,22 @@
 #pragma once
 
-#include "model/CoordSystemParams.h"
+#include "gnss/session/GnssSession.h"
+#include "lots/lotizacion/LotizacionSession.h"
+#include "model/AnnotationProfiles.h"
 #include "model/CadEntities.h"
+#include "model/CoordSystemParams.h"
 #include "model/Dimensions.h"
-#include "model/SurveyEntities.h"
+#include "model/GeodesyTypes.h"
 #include "model/Layers.h"
+#include "model/Layouts.h"
 #include "model/Lot.h"
+#include "model/LotLabelFonts.h"
+#include "model/MapLayers.h"
 #include "model/ModelRuntimeState.h"
+#include "model/ProjectData.h"
+#include "model/Rasters.h"
+#include "model/SurveyEntities.h"
+#include "model/Terrain.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -73,19 +83,89 @@ public:
     double datum_delta_n = 0.0;
 
     // ---- calibration, basemap, viewer, map layers, project data, GNSS, lotizacion
-    // [members: coordinate-system/map/viewer]
-
-    // ---- CAD entities (see the lists above)
-    // [members: cad]
+    // The shift to the alternative datum (WGS 84 <-> PSAD 56) that applies to this
+    // project: stored conversion, manual pivot or translation at the lot-vertex
+    // centroid. Defined by the geodesy library (geodesy/DatumConversionEngine.h).
+    DatumDelta resolveDatumDelta() const;
+    // Alternate-datum pivot (absent when none) and the local site calibration; see
+    // model/GeodesyTypes.h. A calibration counts as present when it has point pairs.
+    std::optional<DatumPivot> datum_pivot;
+    LocalSiteCalibration local_site_calibration;
+    // Web basemap and user map services drawn under the drawing; see model/MapLayers.h.
+    using BasemapSettings = ProjectBasemapSettings;
+    using ExternalMapLayer = ProjectExternalMapLayer;
+    BasemapSettings basemapSettings;
+    QList<ExternalMapLayer> externalMapLayers; // position = draw order
+    // Web-viewer publication.
+    bool geovisor_mostrar_estados = false; // viewer links show the lots' commercial states
+    QString proyecto_uuid;                 // key of the project's publication; empty = none
+    QString token_publico;                 // public token; published while not empty
+    bool exponer_todo = true;              // every visible lot is exposed
+    QStringList lotes_excluidos;           // lot UUIDs not exposed when exponer_todo is false
+    // The expediente (general fields, template, geodetic support points, attachments);
+    // see model/ProjectData.h.
+    ProjectDataStore project_data;
+    // GNSS processing sessions (gnss/session/GnssSession.h) and the lotizacion design
+    // (lots/lotizacion/LotizacionSession.h).
+    QList<GnssSession> gnss_sessions;
+    LotizacionSession lotizacion_session;
 
     // ---- survey, dimensions, road cross sections, support-point callouts
-    // [members: survey/dimensions]
+    QList<RoadCrossSectionRecord> road_cross_sections;
+    QList<SupportPointCallout> support_point_callouts;
 
     // ---- rasters, point clouds, terrain
-    // [members: rasters/terrain]
+    // External files drawn under the drawing, in drawing-list order (position = draw
+    // order). Paths are absolute after a load; see model/Rasters.h.
+    QList<OrthomosaicLayer> orthomosaics;
+    QList<TerrainRasterLayer> terrain_rasters;
+    QList<PointCloudLayer> point_clouds;
+    // The terrain model built inside the project; see model/Terrain.h.
+    TerrainTinSurface terrain_tin_surface;
+    TerrainContourSet terrain_contours;
+    TerrainWorkflowSettings terrain_workflow_settings;
+    TerrainContourStyle terrain_contour_style;
 
     // ---- layouts, fonts, annotation profiles, UI state
-    // [members: layouts/ui/layers]
+    // Paper sheets, in order; see model/Layouts.h.
+    using LayoutEntry = ProjectLayoutEntry;
+    QList<LayoutEntry> layouts;
+    bool subdivision_auto_layouts = false;
+    QStringList subdivision_auto_layouts_dismissed; // trimmed roles, without duplicates
+    LotLabelFonts lot_label_fonts;
+    // Named sets of annotation style defaults; each object has at least a unique "id"
+    // and a "name". The active one is what the views paint with.
+    QList<QJsonObject> annotation_profiles;
+    QString active_annotation_profile_id;
+
+    // Layout entries (model/ProjectLayouts.cpp). Each gives every entry a unique layout
+    // id after changing the list; an index outside the list changes nothing.
+    // Appends the entry; a design that names no existing annotation profile under
+    // "annotation_profile_id" gets the active profile. Returns the new index.
+    int addLayoutEntry(const LayoutEntry& entry);
+    void setLayoutEntryName(int index, const QString& name);
+    // Replaces the design; an "annotation_profile_id" naming no existing profile falls
+    // back to the entry's previous profile when that exists, else to the active one.
+    void setLayoutEntryData(int index, const QJsonObject& design);
+    // The single-layout setters of older callers: the first entry's design and file
+    // path, creating the entry "Layout 1" when there is none.
+    void setLayoutDesignData(const QJsonObject& design);
+    void setLayoutDesignPath(const QString& path);
+    // Copies the coordinate system, the stored datum shift and the datum pivot into
+    // "project_crs" of every design that has content (elements, additional pages or a
+    // true "blank"); removes "project_crs" there when the project has no usable system.
+    void syncLayoutProjectCrsSnapshots();
+
+    // Annotation profiles (model/AnnotationProfiles.cpp).
+    // The snapshots of every profile, in order.
+    QJsonArray annotationProfiles() const;
+    // The stored profile with exactly this id; the active profile's copy also gets
+    // "lots": the current annotation style of every lot, keyed by the lot's trimmed
+    // UUID (its stable reference when it has none). Empty when no profile has the id.
+    QJsonObject annotationProfileSnapshot(const QString& id) const;
+    bool hasAnnotationProfile(const QString& id) const; // exact, case-sensitive
+    // The annotation style of one lot as JSON, under the keys of the lot record.
+    QJsonObject annotationStyleJson(const Lot& lot) const;
 
     // ---- document bookkeeping
     QString loaded_saved_version;

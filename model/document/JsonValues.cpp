@@ -47,27 +47,4 @@ bool vec3FromArray(const QJsonValue& value, Vec3& out)
     return true;
 }
 
-int intElement(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max())
-        return 0;
-    return static_cast<int>(d);
-}
-
-int intOr(const QJsonObject& o, QLatin1String key, int fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        return fallback;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(d);
-}
-
 } // namespace Velmo

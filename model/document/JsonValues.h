@@ -2,6 +2,7 @@
 
 // Small readers and writers of JSON values shared by the project document records.
 
+#include "model/JsonReaders.h"
 #include "model/Vec3.h"
 
 #include <QColor>
@@ -25,26 +26,5 @@ QJsonArray vec3Array(const Vec3& v);
 // [x, y] or [x, y, z]: fewer than two elements gives false and leaves `out` alone;
 // non-numeric elements read as 0.
 bool vec3FromArray(const QJsonValue& value, Vec3& out);
-
-// Typed readers: the member when it has that JSON type, else the fallback.
-inline QString stringOr(const QJsonObject& o, QLatin1String key, const QString& fallback = {})
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-inline bool boolOr(const QJsonObject& o, QLatin1String key, bool fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isBool() ? v.toBool() : fallback;
-}
-inline double numberOr(const QJsonObject& o, QLatin1String key, double fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isDouble() ? v.toDouble() : fallback;
-}
-// A whole number that fits an int, else the fallback.
-int intOr(const QJsonObject& o, QLatin1String key, int fallback);
-// An integer element of an array: a whole number that fits an int, else 0.
-int intElement(const QJsonValue& value);
 
 } // namespace Velmo

@@ -5,6 +5,7 @@
 // the destination is either the old complete document or the new one.
 
 #include "model/Project.h"
+#include "model/document/AtomicWrite.h"
 #include "model/document/AtomicWriteSteps.h"
 #include "model/document/RestorableDocument.h"
 
@@ -175,13 +176,6 @@ void syncFolder(const QString& folder)
 
 namespace {
 
-struct PreviousDocument {
-    bool exists = false;
-    QString readError; // empty when the file was read whole
-    QByteArray bytes;
-    bool restorable = false;
-};
-
 PreviousDocument readPreviousDocument(const QString& target)
 {
     PreviousDocument previous;
@@ -205,7 +199,27 @@ PreviousDocument readPreviousDocument(const QString& target)
 
 } // namespace
 
+std::future<PreviousDocument> readPreviousDocumentAsync(const QString& path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    return std::async(std::launch::async, [target] { return readPreviousDocument(target); });
+}
+
 bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // The two restorability checks (of the new bytes, and of the document they
+    // replace) each parse a whole document; they run beside the write instead of
+    // after it.
+    std::future<bool> newBytesRestorable = std::async(std::launch::async, [&bytes] {
+        return !readRestorableProject(bytes).isEmpty();
+    });
+    return writeDocumentBytesAtomic(path, bytes, std::move(newBytesRestorable),
+                                    readPreviousDocumentAsync(path), error);
+}
+
+bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
+                              std::future<bool> newBytesRestorable,
+                              std::future<PreviousDocument> previousDocument, QString* error)
 {
     auto fail = [error](const QString& message) {
         if (error)
@@ -220,14 +234,8 @@ bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes,
     const QString target = destination.absoluteFilePath();
     const QString folder = destination.absolutePath();
 
-    // The two restorability checks (of the new bytes, and of the document they
-    // replace) each parse a whole document; they run beside the write instead of
-    // after it. Their results are consumed at the steps where the checks belong.
-    std::future<bool> newBytesRestorable = std::async(std::launch::async, [&bytes] {
-        return !readRestorableProject(bytes).isEmpty();
-    });
-    std::future<PreviousDocument> previousDocument =
-        std::async(std::launch::async, [target] { return readPreviousDocument(target); });
+    // The checks run beside the write; their results are consumed at the steps where
+    // the checks belong.
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return fail(trSave("No se pudo crear la carpeta %1.").arg(folder));
 

@@ -2,6 +2,7 @@
 // the load flow with backup fallback and quarantine of a damaged file.
 
 #include "model/Project.h"
+#include "model/document/AtomicWrite.h"
 #include "model/document/DocumentSections.h"
 #include "model/document/JsonValues.h"
 #include "model/document/RestorableDocument.h"
@@ -50,19 +51,15 @@ QJsonObject projectSummary(const Project& project)
     s.insert(QLatin1String("total_puntos_topo"), project.survey_points.size());
     s.insert(QLatin1String("total_polylines"), project.polylines.size());
     s.insert(QLatin1String("total_textos_cad"), project.texts.size());
-    // [summary: survey/dimensions]
-    s.insert(QLatin1String("total_secciones_viales"), 0);
-    // [summary: coordinate-system/map/viewer]
-    s.insert(QLatin1String("total_puntos_geodesicos"), 0);
-    s.insert(QLatin1String("total_sesiones_gnss"), 0);
-    s.insert(QLatin1String("total_capas_externas"), 0);
-    // [summary: rasters/terrain]
-    s.insert(QLatin1String("total_ortomosaicos"), 0);
-    s.insert(QLatin1String("total_nubes_puntos"), 0);
+    s.insert(QLatin1String("total_secciones_viales"), project.road_cross_sections.size());
+    s.insert(QLatin1String("total_puntos_geodesicos"), project.project_data.geodetic_support_points.size());
+    s.insert(QLatin1String("total_sesiones_gnss"), project.gnss_sessions.size());
+    s.insert(QLatin1String("total_capas_externas"), project.externalMapLayers.size());
+    s.insert(QLatin1String("total_ortomosaicos"), project.orthomosaics.size());
+    s.insert(QLatin1String("total_nubes_puntos"), project.point_clouds.size());
     s.insert(QLatin1String("modo_operacion"), operationModeText(project.operation_mode));
     s.insert(QLatin1String("tiene_sistema_coordenadas"), hasCoordinateSystem(project));
-    // [summary-calibration: coordinate-system/map/viewer]
-    s.insert(QLatin1String("tiene_calibracion_local"), false);
+    s.insert(QLatin1String("tiene_calibracion_local"), !project.local_site_calibration.pairs.isEmpty());
     return s;
 }
 
@@ -107,22 +104,26 @@ QJsonObject Project::serializeToJsonObject(const QString& path) const
     doc.insert(QLatin1String("resumen_proyecto"), projectSummary(*this));
 
     const DocumentContext context{path};
-    // [write 7-16: coordinate-system/map/viewer]
+    writeCoordinateSystemAndMapSections(*this, doc, context);
 
     QJsonArray lotRecords;
     for (const Lot& lot : lots)
         lotRecords.append(lotToJson(lot));
     doc.insert(QLatin1String("poligonos_data"), lotRecords);
 
-    // [write 18: cad]
-    // [write 19-21: survey/dimensions]
-    // [write 22: cad]
-    // [write 23: coordinate-system/map/viewer]
-    // [write 24: cad]
-    // [write 25-29: survey/dimensions]
-    // [write 30-36: rasters/terrain]
-    // [write 37: lot-registry]
-    // [write 38-51: layouts/ui/layers]
+    writeCadLineSection(*this, doc, context);
+    writeSurveySections(*this, doc, context);
+    writePolylineSection(*this, doc, context);
+    writeLotizacionSection(*this, doc, context);
+    writeCadTextSection(*this, doc, context);
+    writeDimensionSections(*this, doc, context);
+    writeRoadCrossSectionSection(*this, doc, context);
+    writeSupportPointCalloutSection(*this, doc, context);
+    writeRasterSections(*this, doc, context);
+    writeTerrainSections(*this, doc, context);
+    writeLotRegistrySections(*this, doc, context);
+    writeLayoutSections(*this, doc, context);
+    writeUiAndLayerSections(*this, doc, context);
     return doc;
 }
 
@@ -133,7 +134,17 @@ QByteArray Project::serializeToJsonBytes(const QString& path) const
 
 bool Project::saveToJson(const QString& path) const
 {
-    return writeJsonBytesAtomic(path, serializeToJsonBytes(path));
+    if (path.trimmed().isEmpty())
+        return writeJsonBytesAtomic(path, QByteArray());
+    // The document being replaced is read and checked while this one is composed, and
+    // the composed object is checked directly: its bytes parse back to it.
+    std::future<PreviousDocument> previous = readPreviousDocumentAsync(path);
+    const QJsonObject doc = serializeToJsonObject(path);
+    std::promise<bool> restorable;
+    restorable.set_value(isRestorableProjectObject(doc));
+    const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    return writeDocumentBytesAtomic(path, bytes, restorable.get_future(), std::move(previous),
+                                    nullptr);
 }
 
 bool Project::loadFromJson(const QString& path)
@@ -160,7 +171,7 @@ bool Project::loadFromJson(const QString& path)
         stringOr(doc, QLatin1String("modo_operacion"), QStringLiteral("Perimétrico")));
 
     const DocumentContext context{path};
-    // [read 7-8: coordinate-system/map/viewer]
+    readCoordinateSystemAndMapSections(*this, doc, context);
 
     if (const QJsonValue records = doc.value(QLatin1String("poligonos_data")); records.isArray()) {
         const QJsonArray array = records.toArray();
@@ -169,15 +180,19 @@ bool Project::loadFromJson(const QString& path)
             lots.append(lotFromJson(record.toObject()));
     }
 
-    // [read 10: cad]
-    // [read 11: survey/dimensions]
-    // [read 12: cad]
-    // [read 13: coordinate-system/map/viewer]
-    // [read 14: cad]
-    // [read 15-17: survey/dimensions]
-    // [read 18-19: rasters/terrain]
-    // [read 20: lot-registry]
-    // [read 21-24: layouts/ui/layers]
+    readCadLineSection(*this, doc, context);
+    readSurveySections(*this, doc, context);
+    readPolylineSection(*this, doc, context);
+    readLotizacionSection(*this, doc, context);
+    readCadTextSection(*this, doc, context);
+    readDimensionSections(*this, doc, context);
+    readRoadCrossSectionSection(*this, doc, context);
+    readSupportPointCalloutSection(*this, doc, context);
+    readRasterSections(*this, doc, context);
+    readTerrainSections(*this, doc, context);
+    readLotRegistrySections(*this, doc, context);
+    readLayoutSections(*this, doc, context);
+    readUiAndLayerSections(*this, doc, context);
 
     rebuildLayerRegistry();
     rebuildSemanticLayerRegistry();

@@ -71,15 +71,20 @@ QJsonObject readRestorableProject(const QByteArray& bytes)
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return {};
     QJsonObject object = document.object();
+    return isRestorableProjectObject(object) ? object : QJsonObject();
+}
+
+bool isRestorableProjectObject(const QJsonObject& object)
+{
     if (object.isEmpty() || !looksLikeProjectJsonObject(object))
-        return {};
+        return false;
     // A lot whose label edits cannot be read back would lose them on the next load, so
     // the whole document is refused (the loader then falls back to the backup).
     const QJsonArray lots = object.value(QLatin1String("poligonos_data")).toArray();
     for (const QJsonValue& lot : lots)
         if (!LotAnnotationEditing::validateLotJson(lot.toObject()))
-            return {};
-    return object;
+            return false;
+    return true;
 }
 
 QJsonObject readRestorableProjectFile(const QString& path)

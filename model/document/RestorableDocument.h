@@ -23,6 +23,10 @@ namespace Velmo {
 // Pure; safe on any thread.
 QJsonObject readRestorableProject(const QByteArray& bytes);
 
+// The same checks on a document already in memory (what readRestorableProject applies
+// after parsing). For an object that QJsonDocument turns into bytes, the two agree.
+bool isRestorableProjectObject(const QJsonObject& object);
+
 // readRestorableProject of the whole file at `path`; an empty object also when the
 // file is missing or cannot be opened or read.
 QJsonObject readRestorableProjectFile(const QString& path);

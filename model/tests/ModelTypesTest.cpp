@@ -411,24 +411,28 @@ TEST(ProjectModel, LayerRegistry)
     p.lines.append(line);
     TextData text; // "Textos"
     p.texts.append(text);
+    p.support_point_callouts.append(SupportPointCallout()); // "Puntos de apoyo"
+    p.terrain_contour_style.major_color = QColor(200, 100, 0);
+    p.terrain_contour_style.major_width = 0.6;
     LayerDef lotes;
     lotes.name = QStringLiteral("LOTES");
     lotes.color = QColor(Qt::red);
     p.layers.append(lotes);
     p.rebuildLayerRegistry();
 
-    ASSERT_EQ(p.layers.size(), 3);
+    ASSERT_EQ(p.layers.size(), 4);
     EXPECT_EQ(p.layerByName(QStringLiteral("lotes"))->color, QColor(Qt::red));
+    EXPECT_NE(p.layerByName(QStringLiteral("Puntos de apoyo")), nullptr);
     const LayerDef* contour = p.layerByName(QStringLiteral("CURVAS_INDICE"));
     ASSERT_NE(contour, nullptr);
-    EXPECT_EQ(contour->color, QColor(255, 235, 59));
-    EXPECT_DOUBLE_EQ(contour->stroke_width, 0.4);
+    EXPECT_EQ(contour->color, QColor(200, 100, 0)); // the project's contour style
+    EXPECT_DOUBLE_EQ(contour->stroke_width, 0.6);
     EXPECT_NE(p.layerByName(QStringLiteral(" Textos ")), nullptr);
     EXPECT_EQ(p.layerByName(QStringLiteral("nada")), nullptr);
 
     LayerDef* again = p.addLayer(QStringLiteral(" textos "), QColor(Qt::blue));
     EXPECT_EQ(again->name, QStringLiteral("Textos"));
-    EXPECT_EQ(p.layers.size(), 3);
+    EXPECT_EQ(p.layers.size(), 4);
 }
 
 TEST(ProjectModel, SemanticLayerRegistryDropsUnknownAndDuplicates)

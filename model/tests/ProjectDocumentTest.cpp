@@ -87,6 +87,7 @@ TEST_F(ProjectDocumentFiles, ProjectWithLotsSavesAndLoadsBackEqual)
     b.solid_fill = true;
     b.linetype_override = 7;
     p.lots = {a, b};
+    p.rebuildLayerRegistry(); // as every editing command leaves it
 
     const QString file = path(QStringLiteral("proyecto.vrk"));
     ASSERT_TRUE(p.saveToJson(file));
@@ -286,4 +287,34 @@ TEST(ProjectDocumentSwitch, ConstJsonLoadIsReadOnceAndOnByDefault)
     qputenv("VELMAROSCAN_DISABLE_CONST_JSON_LOAD", "1");
     EXPECT_TRUE(Project::constJsonLoadEnabled());
     qunsetenv("VELMAROSCAN_DISABLE_CONST_JSON_LOAD");
+}
+
+TEST_F(ProjectDocumentFiles, DocumentOfTheLotsOnlyFormatStillLoads)
+{
+    // Written before the other sections existed: header and lots only.
+    const QString fixture = QStringLiteral(VELMO_TEST_DATA_DIR "/lots_only_document.vrk");
+    const QString file = path(QStringLiteral("antiguo.vrk"));
+    ASSERT_TRUE(QFile::copy(fixture, file));
+    Project p;
+    ASSERT_TRUE(p.loadFromJson(file));
+    EXPECT_EQ(p.operation_mode, Project::Subdivision);
+    ASSERT_EQ(p.lots.size(), 1);
+    const Lot& lot = p.lots.first();
+    EXPECT_EQ(lot.uuid, QStringLiteral("0f8e7a4c-2b1d-4c3e-9a5f-6b7c8d9e0a1b"));
+    EXPECT_EQ(lot.layer, QStringLiteral("Lotes"));
+    EXPECT_EQ(lot.colorOverride(), QColor(255, 0, 128));
+    ASSERT_EQ(lot.vertices.size(), 4);
+    EXPECT_EQ(lot.vertices[1].bulge, 0.5);
+    // Everything the old format did not carry takes the defaults of a new project.
+    const Project fresh;
+    EXPECT_EQ(p.coordSystem, fresh.coordSystem);
+    EXPECT_EQ(p.default_dimension_style_id, fresh.default_dimension_style_id);
+    EXPECT_EQ(p.dimension_styles.size(), fresh.dimension_styles.size());
+    EXPECT_TRUE(p.lines.isEmpty() && p.texts.isEmpty() && p.layouts.isEmpty());
+    EXPECT_NE(p.layerByName(QStringLiteral("Lotes")), nullptr);
+    // And it saves in the current format.
+    ASSERT_TRUE(p.saveToJson(file));
+    Project again;
+    ASSERT_TRUE(again.loadFromJson(file));
+    EXPECT_EQ(again.lotToJson(again.lots.first()), p.lotToJson(p.lots.first()));
 }

@@ -1,0 +1,85 @@
+#include "dxf_export/entities/DxfLeader.h"
+
+#include <QJsonArray>
+
+namespace Velmo {
+
+namespace {
+
+const QLatin1String kBranches("branches");
+const QLatin1String kPoints("points");
+
+} // namespace
+
+QJsonArray DxfLeader::xy(const QPointF& p)
+{
+    return QJsonArray{p.x(), p.y()};
+}
+
+QPointF DxfLeader::point(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return QPointF();
+    const QJsonArray a = value.toArray();
+    if (a.size() < 2)
+        return QPointF();
+    return QPointF(a.at(0).toDouble(0.0), a.at(1).toDouble(0.0));
+}
+
+QTransform DxfLeader::matrix(const QJsonObject& leader)
+{
+    const QJsonArray m = leader.value(QLatin1String("transform")).toArray();
+    if (m.size() != 6)
+        return QTransform();
+    return QTransform(m.at(0).toDouble(0.0), m.at(1).toDouble(0.0), m.at(2).toDouble(0.0),
+                      m.at(3).toDouble(0.0), m.at(4).toDouble(0.0), m.at(5).toDouble(0.0));
+}
+
+QJsonObject DxfLeader::withVertices(QJsonObject leader, const QList<QPointF>& points)
+{
+    if (leader.isEmpty())
+        return leader;
+    bool invertible = false;
+    const QTransform toLocal = matrix(leader).inverted(&invertible);
+    if (!invertible)
+        return leader;
+
+    QJsonArray branches = leader.value(kBranches).toArray();
+    const bool single = branches.size() == 1;
+    qsizetype total = 0;
+    for (const QJsonValue& b : std::as_const(branches))
+        total += b.toObject().value(kPoints).toArray().size();
+    if (!single && total != points.size())
+        return leader;
+    // A single branch takes every point; with fewer than two the leader line would
+    // be gone, so the stored one is kept instead.
+    if (single && points.size() < 2)
+        return leader;
+
+    qsizetype cursor = 0;
+    for (qsizetype i = 0; i < branches.size(); ++i) {
+        QJsonObject branch = branches.at(i).toObject();
+        const QJsonArray oldPoints = branch.value(kPoints).toArray();
+        const qsizetype n = single ? points.size() : oldPoints.size();
+        QJsonArray newPoints;
+        QPointF lastNew;
+        for (qsizetype k = 0; k < n && cursor < points.size(); ++k, ++cursor) {
+            lastNew = toLocal.map(points.at(cursor));
+            newPoints.append(xy(lastNew));
+        }
+        if (i == 0 && !oldPoints.isEmpty() && !newPoints.isEmpty()) {
+            // The text sits at the landing: it follows the first branch's last point.
+            const QPointF shift = lastNew - point(oldPoints.last());
+            const QPointF textPos = point(leader.value(QLatin1String("text_pos")));
+            leader.insert(QLatin1String("text_pos"), xy(textPos + shift));
+        }
+        if (newPoints.size() <= 2)
+            branch.insert(QLatin1String("dogleg"), false);
+        branch.insert(kPoints, newPoints);
+        branches[i] = branch;
+    }
+    leader.insert(kBranches, branches);
+    return leader;
+}
+
+} // namespace Velmo

@@ -1,0 +1,107 @@
+#pragma once
+
+// Settings of the automatic layout of a lotizacion: the street grid drawn over the
+// matrix polygon (direction, widths, blocks per row, block and end styles, perimeter
+// road, offsets, chamfers, sidewalks, crosswalks, per-axis overrides, marked blocks),
+// the default lot rule, the public-use contributions, the urban norm and the
+// street-naming settings; plus the run-time state of the last generation, which is
+// never stored.
+//
+// Units: metres and degrees (counter-clockwise from +x), plan coordinates x east,
+// y north.
+
+#include "lots/lotizacion/LotizacionAportes.h"
+#include "lots/lotizacion/LotizacionBlocks.h"
+#include "lots/lotizacion/LotizacionNormativa.h"
+#include "lots/lotizacion/LotizacionStreetNames.h"
+#include "model/Vec3.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace Velmo
+{
+
+// A land use given to the grid block that contains `point`.
+struct LotizacionUsoManzana {
+    Vec3 point; // x, y; z kept at 0
+    QString uso;
+    bool pieza_unica = false; // the block stays one piece instead of being divided
+
+    friend bool operator==(const LotizacionUsoManzana&, const LotizacionUsoManzana&) = default;
+};
+
+// The aportes of a layout (written under "aportes").
+struct LotizacionAportesSettings {
+    bool activos = false;                        // contributions are in force
+    QString plantilla = QStringLiteral("tipo3"); // habilitation template
+    double descuento = 0.0;                      // m² deducted from the computable area, ≥ 0
+    int variante = 0;                            // template variant, [0, 10000]
+    QList<LotizacionAporte> lista;
+
+    friend bool operator==(const LotizacionAportesSettings&,
+                           const LotizacionAportesSettings&) = default;
+};
+
+struct LotizacionAutoLayout {
+    bool auto_streets = false;
+    bool auto_orientation = true;
+    double orientation_deg = 0.0; // degrees, fixed direction of the long streets
+    double road_width = 11.4;     // m, read within [0.5, 200] (8 when missing)
+    int lots_per_row = 10;        // read within [1, 200]
+    bool double_loaded = true;
+    bool perimeter_road = false;
+    double perimeter_road_width = 11.4; // m, read within [0.5, 200] (8 when missing)
+    bool fit_to_matrix = true;
+    bool edge_to_edge_blocks = false;
+    bool block_by_area = false;
+    double offset_long = 0.0;  // m, grid shift along the streets
+    double offset_trans = 0.0; // m, grid shift across the streets
+    bool drag_moves_blocks = false;
+    bool dividir_manzana = false;
+    int block_style = 0;       // 0 "uniforme", 1 "adaptado"
+    int end_style = 0;         // index into lotizacionEndStyles()
+    QList<Vec3> rotated_cells; // points marking turned grid blocks
+    QList<LotizacionUsoManzana> usos_manzana;
+    QMap<QString, double> axis_shifts; // m by axis key, |value| > 1e-9
+    QMap<QString, double> axis_widths; // m by axis key, [0.5, 200]
+    QStringList detached_keys;         // keys of automatic axes taken over by the user
+    QString grid_signature;
+    bool chamfer_corners = false;
+    double chamfer_size = 3.0; // m, read within [0.1, 50]
+    bool chamfer_curved = false;
+    bool sidewalks = false;
+    double sidewalk_width = 1.2; // m, read within [0.1, 20]
+    bool crosswalks = false;
+    bool uniform_lots = false;
+    LotizacionLotRule lot_rule;
+    LotizacionAportesSettings aportes;
+    LotizacionNormativa normativa; // the Peru preset for a new record
+    LotizacionNombresVias nombres_vias;
+    double resolved_orientation_deg = 0.0;
+
+    // Run-time state of the last generation, never written to JSON.
+    double area_computable = 0.0;           // m²: |base ring area| − aportes descuento, ≥ 0
+    QString resolved_grid_key;              // search key of the street grid resolved last
+    Vec3 resolved_grid_origin;              // origin of that grid
+    QList<Vec3> resolved_grid_boundary;     // the matrix outline the grid was fitted to
+    QList<QList<Vec3>> resolved_grid_cells; // the grid's block cells
+    double resolved_block_length = 0.0;     // m
+    double resolved_block_depth = 0.0;      // m
+    bool resolved_grid_valid = false;
+
+    QJsonObject toJson() const;
+    // Never fails: wrong types take the reading defaults, numbers are cut to their
+    // ranges, unusable map entries and empty or repeated detached keys are dropped.
+    static LotizacionAutoLayout fromJson(const QJsonObject& object);
+
+    friend bool operator==(const LotizacionAutoLayout&, const LotizacionAutoLayout&) = default;
+};
+
+// "automatico", "tipicos", "ambos", "inicio", "fin" (the texts of end_style 0 to 4).
+QStringList lotizacionEndStyles();
+
+} // namespace Velmo
