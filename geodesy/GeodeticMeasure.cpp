@@ -433,7 +433,14 @@ double roundMeasure(double value, int decimals)
     const double scale = std::pow(10.0, std::max(decimals, 0));
     if (!std::isfinite(scale) || scale == 0.0)
         return value;
-    return std::nearbyint(value * scale) / scale;
+    const double product = value * scale;
+    // A value this large has no digits left to round; dividing an infinity back would
+    // turn a finite value into an infinite one.
+    if (!std::isfinite(product))
+        return value;
+    // Half to even (the default rounding mode); adding +0.0 turns a negative zero
+    // (-0.001 to 2 places) into +0.0, so that no "-0.00" is ever printed.
+    return std::nearbyint(product) / scale + 0.0;
 }
 
 } // namespace Velmo::GeodeticMeasure

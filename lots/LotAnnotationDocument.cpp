@@ -1,16 +1,13 @@
 #include "lots/LotAnnotationDocument.h"
 
-#include <QByteArray>
 #include <QChar>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
-#include <QJsonArray>
-#include <QList>
-#include <QPointF>
-#include <QStringList>
+#include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,75 +22,48 @@ constexpr qsizetype kMaxPlacements = 100000;
 constexpr qsizetype kMaxSnapshotElements = 1000000;
 constexpr qsizetype kMinFingerprintVertices = 3;
 constexpr qsizetype kMaxFingerprintVertices = 100000;
-
-// Label kinds: 0 vertex label, 1 segment distance, 2..5 central stack blocks, 6 central
-// callout, 7 its leader, 8 interior angle. Kinds 0..7 live in the state object, angle
-// labels in the separate angle object.
-constexpr int kVertexKind = 0;
-constexpr int kSegmentKind = 1;
-constexpr int kFirstCentralKind = 2;
-constexpr int kCalloutLeaderKind = 7;
+constexpr qsizetype kMaxDirectrixImports = 100000;
 constexpr int kLastStateKind = 7;
 constexpr int kAngleKind = 8;
 
-bool hasExactKeys(const QJsonObject& object, const QStringList& required,
-                  const QStringList& optional = {})
+int kindNumber(AnnotationEditKind kind)
 {
-    for (const QString& key : required) {
-        if (!object.contains(key))
-            return false;
-    }
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!required.contains(it.key()) && !optional.contains(it.key()))
-            return false;
-    }
-    return true;
+    return int(kind);
 }
 
-bool hasNoControlCharacter(const QString& text)
+bool isCentral(int kind)
 {
-    for (const QChar c : text) {
-        if (c.unicode() == 0 || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return kind >= 2 && kind <= 7;
 }
 
-bool idValid(const QString& id, bool allowEmpty)
+QString centralId(int kind)
 {
-    if (id.size() > kMaxIdLength || (!allowEmpty && id.isEmpty()))
-        return false;
-    return hasNoControlCharacter(id);
+    return QStringLiteral("central:%1").arg(kind);
 }
 
-bool isFiniteNumber(const QJsonValue& value)
+std::shared_ptr<const bool> newRevision()
 {
-    return value.isDouble() && std::isfinite(value.toDouble());
+    return std::make_shared<const bool>(false);
 }
 
-// A number with an integral value that fits a 32-bit signed integer.
-bool readInt32(const QJsonValue& value, int* out)
+QString freshId()
 {
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < double(std::numeric_limits<int>::min()) ||
-        d > double(std::numeric_limits<int>::max()))
-        return false;
-    *out = int(d);
-    return true;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// [x, y]: exactly two finite numbers.
-bool readPoint(const QJsonValue& value, QPointF* out)
+bool finitePoint(const QPointF& p)
 {
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    if (array.size() != 2 || !isFiniteNumber(array.at(0)) || !isFiniteNumber(array.at(1)))
-        return false;
-    *out = QPointF(array.at(0).toDouble(), array.at(1).toDouble());
-    return true;
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+bool sameDouble(const std::optional<double>& a, const std::optional<double>& b)
+{
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
 }
 
 // Qt's fuzzy point comparison, coordinate by coordinate: where either value is 0 the two
@@ -108,109 +78,189 @@ bool fuzzyEqual(const QPointF& a, const QPointF& b)
     return fuzzyEqual(a.x(), b.x()) && fuzzyEqual(a.y(), b.y());
 }
 
-QUuid parseUuid(const QJsonValue& value)
+double positiveZero(double d)
 {
-    if (!value.isString())
-        return QUuid();
-    return QUuid::fromString(value.toString());
+    return d == 0.0 ? 0.0 : d;
 }
 
-// One vertex of the ring the state was made for.
-struct SnapshotVertex {
-    QString name;
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    double bulge = 0.0;
-};
+} // namespace
 
-bool readSnapshot(const QJsonArray& geometry, QList<SnapshotVertex>* out)
+// ---- ids, keys, rules
+
+bool editIdValid(const QString& id, bool allowEmpty)
 {
-    static const QStringList keys = {QStringLiteral("id"), QStringLiteral("key"),
-                                     QStringLiteral("x"),  QStringLiteral("y"),
-                                     QStringLiteral("z"),  QStringLiteral("bulge")};
-    if (geometry.size() > kMaxSnapshotElements)
+    if (id.size() > kMaxIdLength || (!allowEmpty && id.isEmpty()))
         return false;
-    QList<SnapshotVertex> ring;
-    ring.reserve(geometry.size());
-    QSet<QUuid> seen;
-    for (const QJsonValue& element : geometry) {
-        if (!element.isObject())
+    for (const QChar c : id) {
+        if (c.unicode() == 0 || c.category() == QChar::Other_Control)
             return false;
-        const QJsonObject vertex = element.toObject();
-        if (!hasExactKeys(vertex, keys))
-            return false;
-        const QJsonValue id = vertex.value(QLatin1String("id"));
-        const QJsonValue key = vertex.value(QLatin1String("key"));
-        if (!id.isString() || !key.isString())
-            return false;
-        for (const QString& coordinate : {QStringLiteral("x"), QStringLiteral("y"),
-                                          QStringLiteral("z"), QStringLiteral("bulge")}) {
-            if (!isFiniteNumber(vertex.value(coordinate)))
-                return false;
-        }
-        const QUuid uuid = parseUuid(key);
-        if (uuid.isNull() || seen.contains(uuid))
-            return false;
-        seen.insert(uuid);
-        ring.append(SnapshotVertex{id.toString(), vertex.value(QLatin1String("x")).toDouble(),
-                                   vertex.value(QLatin1String("y")).toDouble(),
-                                   vertex.value(QLatin1String("z")).toDouble(),
-                                   vertex.value(QLatin1String("bulge")).toDouble()});
     }
-    *out = ring;
     return true;
 }
 
-// SHA-256, as 64 lower-case hexadecimal characters, of the ring serialised in order with
-// Qt's data stream (version 20, little-endian): per vertex its name as a Qt string (byte
-// count, then UTF-16LE) and x, y, z and bulge as 64-bit doubles, -0 written as +0.
-// Empty for rings of fewer than 3 or more than 100000 vertices and for over-long names;
-// the state binds its edits to exactly this ring.
-QByteArray geometryFingerprint(const QList<SnapshotVertex>& ring)
+bool editScopeValid(const AnnotationEditScope& scope)
 {
-    if (ring.size() < kMinFingerprintVertices || ring.size() > kMaxFingerprintVertices)
+    return editIdValid(scope.profile, true) && editIdValid(scope.viewport, true) &&
+           !(scope.profile.isEmpty() && !scope.viewport.isEmpty());
+}
+
+bool editPlacementValid(const AnnotationManualPlacement& p)
+{
+    const int kind = kindNumber(p.target.kind);
+    if (!editScopeValid(p.scope) || !editIdValid(p.target.start, false))
+        return false;
+    if (kind == 1) {
+        // Ordinal UTF-16 comparison: the smaller id comes first.
+        if (!editIdValid(p.target.end, false) || !(p.target.start < p.target.end))
+            return false;
+    } else if (kind >= 0 && kind <= kAngleKind) {
+        if (!p.target.end.isEmpty())
+            return false;
+    } else {
+        return false;
+    }
+    if (p.mode != AnnotationPlacementMode::Offset && p.mode != AnnotationPlacementMode::Absolute)
+        return false;
+    if (p.position && !finitePoint(*p.position))
+        return false;
+    if (p.rotation && !std::isfinite(*p.rotation))
+        return false;
+    if (p.hidden && kind != 0 && kind != 1 && kind != kAngleKind)
+        return false;
+    if (p.arcRadius && (kind != kAngleKind || !std::isfinite(*p.arcRadius) || *p.arcRadius <= 0.0))
+        return false;
+    if (p.leader && kind != kAngleKind)
+        return false;
+    if (kind == 7 && !p.directrix)
+        return false;
+    if (p.directrix) {
+        const AnnotationDirectrix& d = *p.directrix;
+        if ((kind != 1 && kind != 7) || p.position || !editIdValid(d.anchor, false) ||
+            !finitePoint(d.elbow) || !finitePoint(d.text) || fuzzyEqual(d.elbow, d.text))
+            return false;
+    }
+    return p.hidden || p.position || p.rotation || p.directrix || p.arcRadius || p.leader;
+}
+
+bool editPlacementEqual(const AnnotationManualPlacement& a, const AnnotationManualPlacement& b)
+{
+    if (!(a.target == b.target) || !(a.scope == b.scope) || a.mode != b.mode)
+        return false;
+    if (a.position.has_value() != b.position.has_value() ||
+        (a.position && !samePoint(*a.position, *b.position)))
+        return false;
+    if (!sameDouble(a.rotation, b.rotation) || !sameDouble(a.arcRadius, b.arcRadius))
+        return false;
+    if (a.hidden != b.hidden || a.leader != b.leader)
+        return false;
+    if (a.directrix.has_value() != b.directrix.has_value())
+        return false;
+    if (a.directrix) {
+        const AnnotationDirectrix& x = *a.directrix;
+        const AnnotationDirectrix& y = *b.directrix;
+        if (x.anchor != y.anchor || x.pinned != y.pinned || !samePoint(x.elbow, y.elbow) ||
+            !samePoint(x.text, y.text))
+            return false;
+    }
+    return true;
+}
+
+QString editTargetKey(const AnnotationEditTarget& target)
+{
+    return QString::number(kindNumber(target.kind)) + QLatin1Char(':') +
+           QString::number(target.start.size()) + QLatin1Char(':') + target.start + target.end;
+}
+
+QString editPlacementKey(const AnnotationEditTarget& target, const AnnotationEditScope& scope)
+{
+    return QString::number(scope.profile.size()) + QLatin1Char(':') + scope.profile +
+           QString::number(scope.viewport.size()) + QLatin1Char(':') + scope.viewport +
+           editTargetKey(target);
+}
+
+QByteArray editGeometryFingerprint(const QList<Vertex>& vertices)
+{
+    if (vertices.size() < kMinFingerprintVertices || vertices.size() > kMaxFingerprintVertices)
         return {};
     QByteArray buffer;
     QDataStream stream(&buffer, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_6_0);
+    stream.setVersion(QDataStream::Qt_6_0); // stream version 20
     stream.setByteOrder(QDataStream::LittleEndian);
     stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    const auto positiveZero = [](double d) { return d == 0.0 ? 0.0 : d; };
-    for (const SnapshotVertex& v : ring) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
-            !std::isfinite(v.bulge) || v.name.size() > kMaxVertexNameLength)
+    for (const Vertex& v : vertices) {
+        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y) || !std::isfinite(v.pos.z) ||
+            !std::isfinite(v.bulge) || v.id.size() > kMaxVertexNameLength)
             return {};
-        stream << v.name << positiveZero(v.x) << positiveZero(v.y) << positiveZero(v.z)
+        stream << v.id << positiveZero(v.pos.x) << positiveZero(v.pos.y) << positiveZero(v.pos.z)
                << positiveZero(v.bulge);
     }
     return QCryptographicHash::hash(buffer, QCryptographicHash::Sha256).toHex();
 }
 
-// One manual placement as stored: the label it addresses (kind, start, end), the scope
-// (profile, viewport), the mode and the overrides present.
-struct Placement {
-    int kind = -1;
-    QString start;
-    QString end;
-    QString profile;
-    QString viewport;
-    bool hasHidden = false;
-    bool hasPosition = false;
-    bool hasRotation = false;
-    bool hasDirectrix = false;
-    bool hasArcRadius = false;
-    bool hasLeader = false;
-    double rotation = 0.0;
-    double arcRadius = 0.0;
-    QString anchor;
-    QPointF elbow;
-    QPointF text;
-};
+// ---- JSON helpers
 
-// The stored form of one placement: keys, value types and the kind range. Whether the
-// placement makes sense is placementValid's question.
-bool readPlacement(const QJsonValue& value, int maximumKind, bool hiddenAllowed, Placement* out)
+QJsonArray editPointJson(const QPointF& point)
+{
+    return QJsonArray{point.x(), point.y()};
+}
+
+std::optional<QPointF> editReadPoint(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    if (array.size() != 2 || !array.at(0).isDouble() || !array.at(1).isDouble())
+        return std::nullopt;
+    const QPointF p(array.at(0).toDouble(), array.at(1).toDouble());
+    if (!finitePoint(p))
+        return std::nullopt;
+    return p;
+}
+
+bool editKeysExactly(const QJsonObject& object, const QStringList& required,
+                     const QStringList& optional)
+{
+    for (const QString& key : required) {
+        if (!object.contains(key))
+            return false;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!required.contains(it.key()) && !optional.contains(it.key()))
+            return false;
+    }
+    return true;
+}
+
+QJsonObject editPlacementJson(const AnnotationManualPlacement& p)
+{
+    QJsonObject o{{QStringLiteral("kind"), kindNumber(p.target.kind)},
+                  {QStringLiteral("start"), p.target.start},
+                  {QStringLiteral("end"), p.target.end},
+                  {QStringLiteral("profile"), p.scope.profile},
+                  {QStringLiteral("viewport"), p.scope.viewport},
+                  {QStringLiteral("mode"), int(p.mode)}};
+    if (p.hidden)
+        o.insert(QStringLiteral("hidden"), *p.hidden);
+    if (p.position)
+        o.insert(QStringLiteral("position"), editPointJson(*p.position));
+    if (p.rotation)
+        o.insert(QStringLiteral("rotation"), *p.rotation);
+    if (p.directrix) {
+        o.insert(QStringLiteral("directrix"),
+                 QJsonObject{{QStringLiteral("anchor"), p.directrix->anchor},
+                             {QStringLiteral("elbow"), editPointJson(p.directrix->elbow)},
+                             {QStringLiteral("text"), editPointJson(p.directrix->text)},
+                             {QStringLiteral("pinned"), p.directrix->pinned}});
+    }
+    if (p.arcRadius)
+        o.insert(QStringLiteral("arc_radius"), *p.arcRadius);
+    if (p.leader)
+        o.insert(QStringLiteral("leader"), *p.leader);
+    return o;
+}
+
+std::optional<AnnotationManualPlacement> editPlacementFromJson(const QJsonValue& value,
+                                                               int maximumKind, bool hiddenAllowed)
 {
     static const QStringList required = {QStringLiteral("kind"),     QStringLiteral("start"),
                                          QStringLiteral("end"),      QStringLiteral("profile"),
@@ -220,217 +270,556 @@ bool readPlacement(const QJsonValue& value, int maximumKind, bool hiddenAllowed,
                                          QStringLiteral("arc_radius"), QStringLiteral("leader")};
     static const QStringList directrixKeys = {QStringLiteral("anchor"), QStringLiteral("elbow"),
                                               QStringLiteral("text"), QStringLiteral("pinned")};
-
     if (!value.isObject())
-        return false;
-    const QJsonObject object = value.toObject();
-    if (!hasExactKeys(object, required, optional))
-        return false;
-
-    Placement p;
-    const QJsonValue start = object.value(QLatin1String("start"));
-    const QJsonValue end = object.value(QLatin1String("end"));
-    const QJsonValue profile = object.value(QLatin1String("profile"));
-    const QJsonValue viewport = object.value(QLatin1String("viewport"));
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    if (!editKeysExactly(o, required, optional))
+        return std::nullopt;
+    const QJsonValue start = o.value(QLatin1String("start"));
+    const QJsonValue end = o.value(QLatin1String("end"));
+    const QJsonValue profile = o.value(QLatin1String("profile"));
+    const QJsonValue viewport = o.value(QLatin1String("viewport"));
     if (!start.isString() || !end.isString() || !profile.isString() || !viewport.isString())
-        return false;
-    p.start = start.toString();
-    p.end = end.toString();
-    p.profile = profile.toString();
-    p.viewport = viewport.toString();
+        return std::nullopt;
 
-    if (!readInt32(object.value(QLatin1String("kind")), &p.kind) || p.kind < 0 ||
-        p.kind > maximumKind)
-        return false;
+    const QJsonValue kindValue = o.value(QLatin1String("kind"));
+    if (!kindValue.isDouble())
+        return std::nullopt;
+    const double kind = kindValue.toDouble();
+    // An integer that fits 32 bits: the value read as an integer equals it read as a double.
+    if (!(kind >= 0.0) || kind > double(maximumKind) || std::trunc(kind) != kind)
+        return std::nullopt;
 
-    const QJsonValue mode = object.value(QLatin1String("mode"));
+    const QJsonValue mode = o.value(QLatin1String("mode"));
     if (!mode.isDouble() || (mode.toDouble() != 0.0 && mode.toDouble() != 1.0))
-        return false;
+        return std::nullopt;
 
-    if (object.contains(QLatin1String("hidden"))) {
-        if (!hiddenAllowed || !object.value(QLatin1String("hidden")).isBool())
-            return false;
-        p.hasHidden = true;
+    AnnotationManualPlacement p;
+    p.target = {AnnotationEditKind(int(kind)), start.toString(), end.toString()};
+    p.scope = {profile.toString(), viewport.toString()};
+    p.mode = mode.toDouble() == 1.0 ? AnnotationPlacementMode::Absolute
+                                    : AnnotationPlacementMode::Offset;
+
+    if (o.contains(QLatin1String("hidden"))) {
+        const QJsonValue hidden = o.value(QLatin1String("hidden"));
+        if (!hiddenAllowed || !hidden.isBool())
+            return std::nullopt;
+        p.hidden = hidden.toBool();
     }
-    if (object.contains(QLatin1String("position"))) {
-        QPointF position;
-        if (!readPoint(object.value(QLatin1String("position")), &position))
-            return false;
-        p.hasPosition = true;
+    if (o.contains(QLatin1String("position"))) {
+        p.position = editReadPoint(o.value(QLatin1String("position")));
+        if (!p.position)
+            return std::nullopt;
     }
-    if (object.contains(QLatin1String("rotation"))) {
-        const QJsonValue rotation = object.value(QLatin1String("rotation"));
+    if (o.contains(QLatin1String("rotation"))) {
+        const QJsonValue rotation = o.value(QLatin1String("rotation"));
         if (!rotation.isDouble())
-            return false;
-        p.hasRotation = true;
+            return std::nullopt;
         p.rotation = rotation.toDouble();
     }
-    if (object.contains(QLatin1String("directrix"))) {
-        const QJsonValue directrixValue = object.value(QLatin1String("directrix"));
-        if (!directrixValue.isObject())
-            return false;
-        const QJsonObject directrix = directrixValue.toObject();
-        if (!hasExactKeys(directrix, directrixKeys) ||
-            !directrix.value(QLatin1String("anchor")).isString() ||
-            !directrix.value(QLatin1String("pinned")).isBool() ||
-            !readPoint(directrix.value(QLatin1String("elbow")), &p.elbow) ||
-            !readPoint(directrix.value(QLatin1String("text")), &p.text))
-            return false;
-        p.hasDirectrix = true;
-        p.anchor = directrix.value(QLatin1String("anchor")).toString();
+    if (o.contains(QLatin1String("directrix"))) {
+        const QJsonValue dv = o.value(QLatin1String("directrix"));
+        if (!dv.isObject())
+            return std::nullopt;
+        const QJsonObject d = dv.toObject();
+        if (!editKeysExactly(d, directrixKeys) || !d.value(QLatin1String("anchor")).isString() ||
+            !d.value(QLatin1String("pinned")).isBool())
+            return std::nullopt;
+        const std::optional<QPointF> elbow = editReadPoint(d.value(QLatin1String("elbow")));
+        const std::optional<QPointF> text = editReadPoint(d.value(QLatin1String("text")));
+        if (!elbow || !text)
+            return std::nullopt;
+        p.directrix = AnnotationDirectrix{d.value(QLatin1String("anchor")).toString(), *elbow,
+                                          *text, d.value(QLatin1String("pinned")).toBool()};
     }
-    if (object.contains(QLatin1String("arc_radius"))) {
-        const QJsonValue radius = object.value(QLatin1String("arc_radius"));
+    if (o.contains(QLatin1String("arc_radius"))) {
+        const QJsonValue radius = o.value(QLatin1String("arc_radius"));
         if (!radius.isDouble())
-            return false;
-        p.hasArcRadius = true;
+            return std::nullopt;
         p.arcRadius = radius.toDouble();
     }
-    if (object.contains(QLatin1String("leader"))) {
-        if (!object.value(QLatin1String("leader")).isBool())
-            return false;
-        p.hasLeader = true;
+    if (o.contains(QLatin1String("leader"))) {
+        const QJsonValue leader = o.value(QLatin1String("leader"));
+        if (!leader.isBool())
+            return std::nullopt;
+        p.leader = leader.toBool();
     }
-    *out = p;
-    return true;
+    return p;
 }
 
-// What each kind can carry: vertex labels a position, rotation or hidden flag; segment
-// labels a position or a directrix, rotation, hidden flag; central blocks and the callout
-// a position and rotation; the callout leader its directrix (required) and rotation;
-// angle labels a position, rotation, hidden flag, arc radius and leader switch. A
-// placement that overrides nothing is not stored.
-bool placementValid(const Placement& p)
+// ---- state queries
+
+bool LotAnnotationEditState::matches(const QString& lotUuid, const QList<Vertex>& ring) const
 {
-    if (!idValid(p.profile, true) || !idValid(p.viewport, true) ||
-        (p.profile.isEmpty() && !p.viewport.isEmpty()) || !idValid(p.start, false))
+    if (geometry.isEmpty() || lotUuid != lot || ring.size() != vertices.size())
         return false;
-    if (p.kind == kSegmentKind) {
-        // Ordinal UTF-16 comparison: the smaller id comes first.
-        if (!idValid(p.end, false) || !(p.start < p.end))
-            return false;
-    } else if (!p.end.isEmpty()) {
-        return false;
-    }
-    if (p.hasRotation && !std::isfinite(p.rotation))
-        return false;
-    if (p.hasHidden && p.kind != kVertexKind && p.kind != kSegmentKind && p.kind != kAngleKind)
-        return false;
-    if (p.hasArcRadius &&
-        (p.kind != kAngleKind || !std::isfinite(p.arcRadius) || p.arcRadius <= 0.0))
-        return false;
-    if (p.hasLeader && p.kind != kAngleKind)
-        return false;
-    if (p.kind == kCalloutLeaderKind && !p.hasDirectrix)
-        return false;
-    if (p.hasDirectrix) {
-        if ((p.kind != kSegmentKind && p.kind != kCalloutLeaderKind) || p.hasPosition ||
-            !idValid(p.anchor, false) || fuzzyEqual(p.elbow, p.text))
-            return false;
-    }
-    return p.hasHidden || p.hasPosition || p.hasRotation || p.hasDirectrix || p.hasArcRadius ||
-           p.hasLeader;
+    return editGeometryFingerprint(ring) == geometry;
 }
 
-// Whether the placement addresses a label of the ring whose edit vertex ids are given.
-bool targetContained(const Placement& p, const QHash<QString, int>& vertexPositions)
+std::optional<AnnotationEditTarget> LotAnnotationEditState::target(AnnotationEditKind kind,
+                                                                   int index) const
 {
-    if (p.kind >= kFirstCentralKind && p.kind <= kCalloutLeaderKind)
-        return p.start == QStringLiteral("central:%1").arg(p.kind) && p.end.isEmpty();
-    const auto start = vertexPositions.constFind(p.start);
-    if (start == vertexPositions.cend())
+    const int k = kindNumber(kind);
+    const int n = int(vertices.size());
+    if (isCentral(k)) {
+        if (index != 0)
+            return std::nullopt;
+        return AnnotationEditTarget{kind, centralId(k), QString()};
+    }
+    if (k != 0 && k != 1 && k != kAngleKind)
+        return std::nullopt;
+    if (index < 0 || index >= n)
+        return std::nullopt;
+    if (k != 1)
+        return AnnotationEditTarget{kind, vertices.at(index), QString()};
+    const QString& a = vertices.at(index);
+    const QString& b = vertices.at((index + 1) % n);
+    if (b < a)
+        return AnnotationEditTarget{kind, b, a};
+    return AnnotationEditTarget{kind, a, b};
+}
+
+bool LotAnnotationEditState::contains(const AnnotationEditTarget& t) const
+{
+    const int k = kindNumber(t.kind);
+    if (isCentral(k))
+        return t.start == centralId(k) && t.end.isEmpty();
+    const auto start = vertexLookup.constFind(t.start);
+    if (start == vertexLookup.cend())
         return false;
-    if (p.kind == kVertexKind || p.kind == kAngleKind)
-        return p.end.isEmpty();
-    if (p.kind != kSegmentKind)
+    if (k == 0 || k == kAngleKind)
+        return t.end.isEmpty();
+    if (k != 1)
         return false;
-    const auto end = vertexPositions.constFind(p.end);
-    if (end == vertexPositions.cend() || !(p.start < p.end))
+    const auto end = vertexLookup.constFind(t.end);
+    if (end == vertexLookup.cend() || !(t.start < t.end))
         return false;
-    const int n = int(vertexPositions.size());
+    const int n = int(vertices.size());
     const int i = start.value();
     const int j = end.value();
     return j == (i + 1) % n || i == (j + 1) % n;
 }
 
-// Label and scope; length prefixes keep the key unambiguous whatever the ids contain.
-QString placementKey(const Placement& p)
+namespace
 {
-    const auto part = [](const QString& text) {
-        return QString::number(text.size()) + QLatin1Char(':') + text;
-    };
-    return part(p.profile) + part(p.viewport) + QString::number(p.kind) + QLatin1Char(':') +
-           part(p.start) + p.end;
+
+// The scopes tried for a requested one, most specific first.
+QList<AnnotationEditScope> candidateScopes(const AnnotationEditScope& scope)
+{
+    return {scope, AnnotationEditScope{scope.profile, QString()}, AnnotationEditScope{}};
 }
 
-// Stores a placement as a new one: valid, addressing a label of the ring, and not a
-// second placement for a label and scope already stored.
-bool storePlacement(const Placement& p, const QHash<QString, int>& vertexPositions,
-                    QSet<QString>* keys)
+} // namespace
+
+std::optional<AnnotationManualPlacement>
+LotAnnotationEditState::effectivePlacement(const AnnotationEditTarget& t,
+                                           const AnnotationEditScope& scope) const
 {
-    if (!placementValid(p) || !targetContained(p, vertexPositions))
+    if (!editScopeValid(scope))
+        return std::nullopt;
+    for (const AnnotationEditScope& candidate : candidateScopes(scope)) {
+        const int at = placementLookup.value(editPlacementKey(t, candidate), -1);
+        if (at >= 0 && at < placements.size())
+            return placements.at(at);
+    }
+    return std::nullopt;
+}
+
+bool LotAnnotationEditState::isHidden(const AnnotationEditTarget& t,
+                                      const AnnotationEditScope& scope) const
+{
+    if (!editScopeValid(scope))
         return false;
-    const QString key = placementKey(p);
-    if (keys->contains(key))
+    for (const AnnotationEditScope& candidate : candidateScopes(scope)) {
+        const int at = placementLookup.value(editPlacementKey(t, candidate), -1);
+        if (at >= 0 && at < placements.size() && placements.at(at).hidden)
+            return *placements.at(at).hidden;
+    }
+    return false;
+}
+
+// ---- state operations
+
+std::optional<LotAnnotationEditState> LotAnnotationEditState::create(const QString& lotId,
+                                                                     const QList<Vertex>& ring)
+{
+    const QByteArray fingerprint = editGeometryFingerprint(ring);
+    if (!editIdValid(lotId, false) || fingerprint.isEmpty())
+        return std::nullopt;
+    LotAnnotationEditState s;
+    s.revision = newRevision();
+    s.lot = lotId;
+    s.geometry = fingerprint;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        s.vertices.append(freshId());
+        s.vertexLookup.insert(s.vertices.last(), int(i));
+    }
+    return s;
+}
+
+bool LotAnnotationEditState::remap(const QList<Vertex>& oldRing, const QList<Vertex>& newRing,
+                                   const QList<int>& mapping, const QStringList& ids)
+{
+    const QByteArray fingerprint = editGeometryFingerprint(newRing);
+    if (!matches(lot, oldRing) || fingerprint.isEmpty() || mapping.size() != newRing.size() ||
+        (!ids.isEmpty() && ids.size() != mapping.size()))
         return false;
-    keys->insert(key);
+
+    QStringList chosen;
+    QHash<QString, int> lookup;
+    QSet<int> usedOld;
+    for (qsizetype i = 0; i < mapping.size(); ++i) {
+        const int from = mapping.at(i);
+        QString id;
+        if (from < -1 || from >= vertices.size())
+            return false;
+        if (from == -1) {
+            id = ids.isEmpty() ? freshId() : ids.at(i);
+        } else {
+            if (usedOld.contains(from))
+                return false;
+            usedOld.insert(from);
+            id = vertices.at(from);
+        }
+        if (!editIdValid(id, false) || lookup.contains(id))
+            return false;
+        lookup.insert(id, int(i));
+        chosen.append(id);
+    }
+    if (fingerprint == geometry && chosen == vertices)
+        return true;
+
+    LotAnnotationEditState copy = *this;
+    copy.revision = newRevision();
+    copy.vertices = chosen;
+    copy.vertexLookup = lookup;
+    copy.geometry = fingerprint;
+    QList<AnnotationManualPlacement> kept;
+    for (const AnnotationManualPlacement& p : std::as_const(placements)) {
+        if (copy.contains(p.target))
+            kept.append(p);
+    }
+    copy.placements = kept;
+    copy.reindexPlacements();
+    *this = copy;
     return true;
 }
 
-bool readState(const QJsonObject& state, const QString& lotUuid,
-               const QList<SnapshotVertex>& snapshot, QHash<QString, int>* vertexPositions,
-               QSet<QString>* placementKeys)
+bool LotAnnotationEditState::transform(const QList<Vertex>& oldRing, const QList<Vertex>& newRing,
+                                       const QTransform& t)
+{
+    if (geometry.isEmpty() || !matches(lot, oldRing) || vertices.size() != oldRing.size() ||
+        newRing.size() != oldRing.size())
+        return false;
+    const double det = t.determinant();
+    if (t.type() == QTransform::TxProject || !(std::abs(det) > 1e-12))
+        return false;
+    for (const double m : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
+        if (!std::isfinite(m))
+            return false;
+    }
+    const QByteArray fingerprint = editGeometryFingerprint(newRing);
+    if (fingerprint.isEmpty())
+        return false;
+
+    const double s = t.m11() * t.m11() + t.m12() * t.m12();
+    const double u = t.m21() * t.m21() + t.m22() * t.m22();
+    const double tol = 1e-12 * std::max(s, u);
+    const bool similarity =
+        std::abs(s - u) <= tol && std::abs(t.m11() * t.m21() + t.m12() * t.m22()) <= tol;
+    for (qsizetype i = 0; i < oldRing.size(); ++i) {
+        const Vertex& a = oldRing.at(i);
+        const Vertex& b = newRing.at(i);
+        if (!fuzzyEqual(t.map(QPointF(a.pos.x, a.pos.y)), QPointF(b.pos.x, b.pos.y)) ||
+            a.id != b.id || a.pos.z != b.pos.z || b.bulge != (det < 0 ? -a.bulge : a.bulge))
+            return false;
+        if (a.bulge != 0.0 && !similarity)
+            return false;
+    }
+
+    const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0.0, 0.0);
+    LotAnnotationEditState copy = *this;
+    bool changed = fingerprint != geometry;
+    for (AnnotationManualPlacement& p : copy.placements) {
+        const AnnotationManualPlacement before = p;
+        if (p.position) {
+            p.position = p.mode == AnnotationPlacementMode::Absolute ? t.map(*p.position)
+                                                                     : linear.map(*p.position);
+        }
+        // A translation keeps angles exactly; the cos/atan2 round trip would not.
+        if (p.rotation && !linear.isIdentity()) {
+            const double r = std::remainder(*p.rotation, 360.0) * M_PI / 180.0;
+            const QPointF v = linear.map(QPointF(std::cos(r), std::sin(r)));
+            if (!finitePoint(v) || (v.x() == 0.0 && v.y() == 0.0))
+                return false;
+            p.rotation = std::atan2(v.y(), v.x()) * 180.0 / M_PI;
+        }
+        if (p.directrix) {
+            p.directrix->elbow = t.map(p.directrix->elbow);
+            p.directrix->text = t.map(p.directrix->text);
+        }
+        if (p.arcRadius)
+            p.arcRadius = *p.arcRadius * std::sqrt(std::abs(det));
+        if (!editPlacementValid(p))
+            return false;
+        changed = changed || !editPlacementEqual(p, before);
+    }
+    if (!changed)
+        return true;
+    copy.geometry = fingerprint;
+    copy.revision = newRevision();
+    *this = copy;
+    return true;
+}
+
+bool LotAnnotationEditState::setPlacement(const AnnotationManualPlacement& placement)
+{
+    if (!editPlacementValid(placement) || !contains(placement.target))
+        return false;
+    const QString key = editPlacementKey(placement.target, placement.scope);
+    const int at = placementLookup.value(key, -1);
+    if (at < 0) {
+        if (placements.size() >= kMaxPlacements)
+            return false;
+        revision = newRevision();
+        placementLookup.insert(key, int(placements.size()));
+        placements.append(placement);
+        return true;
+    }
+    if (editPlacementEqual(placements.at(at), placement))
+        return true;
+    revision = newRevision();
+    placements[at] = placement;
+    return true;
+}
+
+bool LotAnnotationEditState::setHidden(const AnnotationEditTarget& t,
+                                       const AnnotationEditScope& scope, bool hidden)
+{
+    const int k = kindNumber(t.kind);
+    if (k != 0 && k != 1 && k != kAngleKind)
+        return false;
+    AnnotationManualPlacement p =
+        effectivePlacement(t, scope).value_or(AnnotationManualPlacement{});
+    p.target = t;
+    p.scope = scope;
+    p.hidden = hidden;
+    return setPlacement(p);
+}
+
+bool LotAnnotationEditState::reset(const AnnotationEditTarget& t, const AnnotationEditScope& scope)
+{
+    const qsizetype removed = placements.removeIf(
+        [&](const AnnotationManualPlacement& p) { return p.target == t && p.scope == scope; });
+    if (removed == 0)
+        return false;
+    revision = newRevision();
+    reindexPlacements();
+    return true;
+}
+
+void LotAnnotationEditState::resetScope(const AnnotationEditScope& scope)
+{
+    const qsizetype removed =
+        placements.removeIf([&](const AnnotationManualPlacement& p) { return p.scope == scope; });
+    if (removed == 0)
+        return;
+    revision = newRevision();
+    reindexPlacements();
+}
+
+bool LotAnnotationEditState::importDirectrices(const QList<Vertex>& ring,
+                                               const QHash<QString, DirectrixOverride>& overrides,
+                                               const AnnotationEditScope& scope)
+{
+    if (!matches(lot, ring) || !editScopeValid(scope) || overrides.size() > kMaxDirectrixImports)
+        return false;
+    QHash<QString, int> byName;
+    QSet<QString> repeated;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        if (byName.contains(ring.at(i).id))
+            repeated.insert(ring.at(i).id);
+        byName.insert(ring.at(i).id, int(i));
+    }
+    LotAnnotationEditState copy = *this;
+    QStringList keys = overrides.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString& key : std::as_const(keys)) {
+        const DirectrixOverride& o = overrides.value(key);
+        if (o.anchorVertexId != key || repeated.contains(key) || !byName.contains(key))
+            return false;
+        const std::optional<AnnotationEditTarget> side =
+            copy.target(AnnotationEditKind::SegmentDistance, byName.value(key));
+        if (!side)
+            return false;
+        AnnotationManualPlacement p;
+        p.target = *side;
+        p.scope = scope;
+        p.mode = AnnotationPlacementMode::Absolute;
+        p.directrix = AnnotationDirectrix{o.anchorVertexId, o.elbow, o.textAnchor, o.pinned};
+        if (!copy.setPlacement(p))
+            return false;
+    }
+    *this = copy;
+    return true;
+}
+
+void LotAnnotationEditState::reindexPlacements()
+{
+    placementLookup.clear();
+    for (qsizetype i = 0; i < placements.size(); ++i)
+        placementLookup.insert(editPlacementKey(placements.at(i).target, placements.at(i).scope),
+                               int(i));
+}
+
+// ---- state JSON
+
+QJsonObject LotAnnotationEditState::toJson() const
+{
+    QJsonArray list;
+    bool anyHidden = false;
+    for (const AnnotationManualPlacement& p : placements) {
+        if (kindNumber(p.target.kind) == kAngleKind)
+            continue;
+        anyHidden = anyHidden || p.hidden.has_value();
+        list.append(editPlacementJson(p));
+    }
+    return QJsonObject{{QStringLiteral("schema"), anyHidden ? 2 : 1},
+                       {QStringLiteral("lot"), lot},
+                       {QStringLiteral("geometry"), QString::fromLatin1(geometry)},
+                       {QStringLiteral("vertices"), QJsonArray::fromStringList(vertices)},
+                       {QStringLiteral("placements"), list}};
+}
+
+QJsonArray LotAnnotationEditState::extendedPlacementsJson() const
+{
+    QJsonArray list;
+    for (const AnnotationManualPlacement& p : placements) {
+        if (kindNumber(p.target.kind) == kAngleKind)
+            list.append(editPlacementJson(p));
+    }
+    return list;
+}
+
+std::optional<LotAnnotationEditState> LotAnnotationEditState::fromJson(const QJsonObject& json,
+                                                                       const QString& lotUuid,
+                                                                       const QList<Vertex>& ring)
 {
     static const QStringList keys = {QStringLiteral("schema"), QStringLiteral("lot"),
                                      QStringLiteral("geometry"), QStringLiteral("vertices"),
                                      QStringLiteral("placements")};
-    if (!hasExactKeys(state, keys))
-        return false;
-
-    const QJsonValue schema = state.value(QLatin1String("schema"));
+    if (!editKeysExactly(json, keys))
+        return std::nullopt;
+    const QJsonValue schema = json.value(QLatin1String("schema"));
     if (!schema.isDouble() || (schema.toDouble() != 1.0 && schema.toDouble() != 2.0))
-        return false;
+        return std::nullopt;
     // Schema 1 predates hidden labels.
     const bool hiddenAllowed = schema.toDouble() == 2.0;
+    const QJsonValue lotValue = json.value(QLatin1String("lot"));
+    if (!lotValue.isString() || lotValue.toString() != lotUuid || !editIdValid(lotUuid, false))
+        return std::nullopt;
+    const QJsonValue geometryValue = json.value(QLatin1String("geometry"));
+    const QJsonValue vertexValue = json.value(QLatin1String("vertices"));
+    const QJsonValue placementValue = json.value(QLatin1String("placements"));
+    if (!geometryValue.isString() || !vertexValue.isArray() || !placementValue.isArray())
+        return std::nullopt;
+    const QByteArray fingerprint = editGeometryFingerprint(ring);
+    if (fingerprint.isEmpty() || geometryValue.toString().toLatin1() != fingerprint)
+        return std::nullopt;
+    const QJsonArray ids = vertexValue.toArray();
+    const QJsonArray list = placementValue.toArray();
+    if (ids.size() != ring.size() || list.size() > kMaxPlacements)
+        return std::nullopt;
 
-    const QJsonValue lot = state.value(QLatin1String("lot"));
-    if (!lot.isString() || lot.toString() != lotUuid || !idValid(lotUuid, false))
-        return false;
-
-    const QJsonValue geometry = state.value(QLatin1String("geometry"));
-    const QJsonValue vertices = state.value(QLatin1String("vertices"));
-    const QJsonValue placements = state.value(QLatin1String("placements"));
-    if (!geometry.isString() || !vertices.isArray() || !placements.isArray())
-        return false;
-    const QByteArray fingerprint = geometryFingerprint(snapshot);
-    if (fingerprint.isEmpty() || geometry.toString().toLatin1() != fingerprint)
-        return false;
-
-    const QJsonArray vertexIds = vertices.toArray();
-    const QJsonArray placementList = placements.toArray();
-    if (vertexIds.size() != snapshot.size() || placementList.size() > kMaxPlacements)
-        return false;
-
-    QHash<QString, int> positions;
-    for (const QJsonValue& element : vertexIds) {
+    LotAnnotationEditState s;
+    s.revision = newRevision();
+    s.lot = lotUuid;
+    s.geometry = fingerprint;
+    for (const QJsonValue& element : ids) {
         if (!element.isString())
-            return false;
+            return std::nullopt;
         const QString id = element.toString();
-        if (!idValid(id, false) || positions.contains(id))
-            return false;
-        positions.insert(id, int(positions.size()));
+        if (!editIdValid(id, false) || s.vertexLookup.contains(id))
+            return std::nullopt;
+        s.vertexLookup.insert(id, int(s.vertices.size()));
+        s.vertices.append(id);
     }
+    for (const QJsonValue& element : list) {
+        const std::optional<AnnotationManualPlacement> p =
+            editPlacementFromJson(element, kLastStateKind, hiddenAllowed);
+        // A repeated label and scope would replace instead of add: refused.
+        const qsizetype before = s.placements.size();
+        if (!p || !s.setPlacement(*p) || s.placements.size() != before + 1)
+            return std::nullopt;
+    }
+    return s;
+}
 
-    QSet<QString> stored;
-    for (const QJsonValue& element : placementList) {
-        Placement p;
-        if (!readPlacement(element, kLastStateKind, hiddenAllowed, &p) ||
-            !storePlacement(p, positions, &stored))
+bool LotAnnotationEditState::importExtendedPlacements(const QJsonArray& array)
+{
+    if (array.size() > kMaxPlacements)
+        return false;
+    LotAnnotationEditState copy = *this;
+    for (const QJsonValue& element : array) {
+        const std::optional<AnnotationManualPlacement> p =
+            editPlacementFromJson(element, kAngleKind, true);
+        const qsizetype before = copy.placements.size();
+        if (!p || kindNumber(p->target.kind) != kAngleKind || !copy.setPlacement(*p) ||
+            copy.placements.size() != before + 1)
             return false;
     }
-    *vertexPositions = positions;
-    *placementKeys = stored;
+    if (!array.isEmpty())
+        *this = copy;
     return true;
+}
+
+// ---- document
+
+namespace
+{
+
+// The vertex snapshot stored with the state: exactly "id", "key", "x", "y", "z", "bulge",
+// finite numbers, and distinct non-null uuid keys.
+std::optional<QList<Vertex>> readSnapshot(const QJsonArray& geometry)
+{
+    static const QStringList keys = {QStringLiteral("id"), QStringLiteral("key"),
+                                     QStringLiteral("x"),  QStringLiteral("y"),
+                                     QStringLiteral("z"),  QStringLiteral("bulge")};
+    if (geometry.size() > kMaxSnapshotElements)
+        return std::nullopt;
+    QList<Vertex> ring;
+    ring.reserve(geometry.size());
+    QSet<QUuid> seen;
+    for (const QJsonValue& element : geometry) {
+        if (!element.isObject())
+            return std::nullopt;
+        const QJsonObject o = element.toObject();
+        if (!editKeysExactly(o, keys))
+            return std::nullopt;
+        const QJsonValue id = o.value(QLatin1String("id"));
+        const QJsonValue key = o.value(QLatin1String("key"));
+        if (!id.isString() || !key.isString())
+            return std::nullopt;
+        double numbers[4];
+        int at = 0;
+        for (const char* name : {"x", "y", "z", "bulge"}) {
+            const QJsonValue v = o.value(QLatin1String(name));
+            if (!v.isDouble() || !std::isfinite(v.toDouble()))
+                return std::nullopt;
+            numbers[at++] = v.toDouble();
+        }
+        const QUuid uuid = QUuid::fromString(key.toString());
+        if (uuid.isNull() || seen.contains(uuid))
+            return std::nullopt;
+        seen.insert(uuid);
+        Vertex v;
+        v.id = id.toString();
+        v.qa_vertex_id = uuid;
+        v.pos = Vec3{numbers[0], numbers[1], numbers[2]};
+        v.bulge = numbers[3];
+        ring.append(v);
+    }
+    return ring;
 }
 
 } // namespace
@@ -440,27 +829,22 @@ LotAnnotationDocument::fromJson(const QJsonObject& annotations, const QString& l
 {
     static const QStringList wrapperKeys = {QStringLiteral("schema"), QStringLiteral("state"),
                                             QStringLiteral("geometry")};
-    if (annotations.isEmpty() || !hasExactKeys(annotations, wrapperKeys))
+    if (annotations.isEmpty() || annotations.size() != 3 ||
+        !editKeysExactly(annotations, wrapperKeys))
         return nullptr;
     const QJsonValue schema = annotations.value(QLatin1String("schema"));
-    if (!schema.isDouble() || schema.toDouble() != 1.0)
-        return nullptr;
     const QJsonValue state = annotations.value(QLatin1String("state"));
     const QJsonValue geometry = annotations.value(QLatin1String("geometry"));
-    if (!state.isObject() || !geometry.isArray())
+    if (!schema.isDouble() || schema.toDouble() != 1.0 || !state.isObject() || !geometry.isArray())
         return nullptr;
-
-    QList<SnapshotVertex> snapshot;
-    if (!readSnapshot(geometry.toArray(), &snapshot))
+    const std::optional<QList<Vertex>> snapshot = readSnapshot(geometry.toArray());
+    if (!snapshot)
         return nullptr;
-
-    std::shared_ptr<LotAnnotationDocument> document(new LotAnnotationDocument());
-    if (!readState(state.toObject(), lotUuid, snapshot, &document->m_vertexPositions,
-                   &document->m_placementKeys))
+    std::optional<LotAnnotationEditState> read =
+        LotAnnotationEditState::fromJson(state.toObject(), lotUuid, *snapshot);
+    if (!read)
         return nullptr;
-    document->m_annotations = annotations;
-    document->m_lot = lotUuid;
-    return document;
+    return std::make_shared<const LotAnnotationDocument>(std::move(*read), *snapshot);
 }
 
 std::shared_ptr<const LotAnnotationDocument>
@@ -469,39 +853,66 @@ LotAnnotationDocument::withAngles(const QJsonValue& angles) const
     static const QStringList keys = {QStringLiteral("schema"), QStringLiteral("placements")};
     if (!angles.isObject())
         return nullptr;
-    const QJsonObject object = angles.toObject();
-    if (!hasExactKeys(object, keys))
+    const QJsonObject o = angles.toObject();
+    if (!editKeysExactly(o, keys))
         return nullptr;
-    const QJsonValue schema = object.value(QLatin1String("schema"));
-    if (!schema.isDouble() || schema.toDouble() != 1.0)
+    const QJsonValue schema = o.value(QLatin1String("schema"));
+    const QJsonValue placements = o.value(QLatin1String("placements"));
+    if (!schema.isDouble() || schema.toDouble() != 1.0 || !placements.isArray())
         return nullptr;
-    const QJsonValue placements = object.value(QLatin1String("placements"));
-    if (!placements.isArray())
+    LotAnnotationEditState extended = state;
+    if (!extended.importExtendedPlacements(placements.toArray()))
         return nullptr;
-    const QJsonArray list = placements.toArray();
-    if (list.size() > kMaxPlacements)
-        return nullptr;
+    auto document = std::make_shared<LotAnnotationDocument>(std::move(extended), vertices);
+    document->m_storedKeys = m_storedKeys;
+    return document;
+}
 
-    QSet<QString> stored = m_placementKeys;
-    for (const QJsonValue& element : list) {
-        Placement p;
-        if (!readPlacement(element, kAngleKind, true, &p) || p.kind != kAngleKind ||
-            !storePlacement(p, m_vertexPositions, &stored))
+std::shared_ptr<const LotAnnotationDocument>
+LotAnnotationDocument::boundTo(const QList<Vertex>& ring) const
+{
+    if (ring.size() != vertices.size() || editGeometryFingerprint(ring) != state.geometry)
+        return nullptr;
+    QSet<QUuid> seen;
+    for (const Vertex& v : ring) {
+        if (v.qa_vertex_id.isNull() || seen.contains(v.qa_vertex_id))
             return nullptr;
+        seen.insert(v.qa_vertex_id);
     }
-
-    std::shared_ptr<LotAnnotationDocument> document(new LotAnnotationDocument(*this));
-    document->m_placementKeys = stored;
-    if (m_angles.isEmpty()) {
-        if (!list.isEmpty())
-            document->m_angles = object;
-    } else if (!list.isEmpty()) {
-        QJsonArray merged = m_angles.value(QLatin1String("placements")).toArray();
-        for (const QJsonValue& element : list)
-            merged.append(element);
-        document->m_angles.insert(QLatin1String("placements"), merged);
+    auto document = std::make_shared<LotAnnotationDocument>(state, ring);
+    document->m_storedKeys = m_storedKeys;
+    if (document->m_storedKeys.isEmpty()) {
+        for (const Vertex& v : vertices)
+            document->m_storedKeys.append(v.qa_vertex_id);
     }
     return document;
+}
+
+QJsonObject LotAnnotationDocument::toJson() const
+{
+    QJsonArray snapshot;
+    const bool storedKeys = m_storedKeys.size() == vertices.size();
+    for (qsizetype i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices.at(i);
+        const QUuid key = storedKeys ? m_storedKeys.at(i) : v.qa_vertex_id;
+        snapshot.append(QJsonObject{{QStringLiteral("id"), v.id},
+                                    {QStringLiteral("key"), key.toString(QUuid::WithoutBraces)},
+                                    {QStringLiteral("x"), v.pos.x},
+                                    {QStringLiteral("y"), v.pos.y},
+                                    {QStringLiteral("z"), v.pos.z},
+                                    {QStringLiteral("bulge"), v.bulge}});
+    }
+    return QJsonObject{{QStringLiteral("schema"), 1},
+                       {QStringLiteral("state"), state.toJson()},
+                       {QStringLiteral("geometry"), snapshot}};
+}
+
+QJsonObject LotAnnotationDocument::anglesJson() const
+{
+    const QJsonArray angles = state.extendedPlacementsJson();
+    if (angles.isEmpty())
+        return {};
+    return QJsonObject{{QStringLiteral("schema"), 1}, {QStringLiteral("placements"), angles}};
 }
 
 } // namespace Velmo

@@ -1,11 +1,19 @@
 #pragma once
 
-#include <QJsonObject>
+#include "lots/LotAnnotationDocument.h"
+#include "model/Lot.h"
 
-namespace Velmo
-{
-class Lot;
-}
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPointF>
+#include <QTransform>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QObject;
 
 namespace Velmo::LotAnnotationEditing
 {
@@ -15,6 +23,104 @@ namespace Velmo::LotAnnotationEditing
 // "qa_annotations_v1" (the edit state with its vertex snapshot) and
 // "qa_annotation_angles_v1" (the angle-label placements). All functions are pure over
 // their arguments and safe on any thread, each thread working on its own lots.
+
+// ---- current document, commit, transform and preview
+//
+// A lot's committed document (Lot::annotationDocument) is bound to the vertex list it was
+// made for. current() carries it onto the lot's present vertices by their stable uuids
+// (Vertex::qa_vertex_id) and caches the result per thread (at most 128 lots, least
+// recently used evicted), so that repeated lookups cost one comparison. A lot without
+// committed edits gets an empty state whose edit ids are its vertices' uuid texts.
+// Null when no edit state can apply (a null or repeated vertex uuid, a ring that cannot be
+// fingerprinted); readers then lay the labels out automatically.
+std::shared_ptr<const LotAnnotationDocument> current(const Lot& lot);
+
+// Commits a state to the lot when it matches the lot's uuid and present vertices;
+// otherwise the committed document stays. Always marks the metrics stale.
+void apply(Lot& lot, const LotAnnotationEditState& state);
+
+// Replaces the lot's vertices by `newVertices` = t(old vertices) (within 1e-6 m, same
+// uuids, names and z, bulges negated under a mirror) and carries its edits along. False,
+// with the vertices unchanged, for a projective or degenerate (|det| <= 1e-12) transform,
+// vertices that are not t of the old ones, or edits that cannot follow (for instance a
+// non-similar transform of a lot with an arc side).
+bool transform(Lot& lot, const QList<Vertex>& newVertices, const QTransform& t);
+
+// The live preview of a label drag: lookups on this thread for the lot whose current
+// document the preview was made from see `state` instead of the committed one, until the
+// owner clears it or is destroyed, or the lot's document changes. A null owner or an empty
+// state clears the owner's preview.
+void setPreview(QObject* owner, const Lot& lot, std::optional<LotAnnotationEditState> state);
+// Drops the preview unless another, still living owner installed it.
+void clearPreview(const QObject* owner);
+
+// While an instance lives, lookups on its thread ignore the preview (exports). Nests.
+class CommittedOnly
+{
+public:
+    CommittedOnly();
+    ~CommittedOnly();
+    CommittedOnly(const CommittedOnly&) = delete;
+    CommittedOnly& operator=(const CommittedOnly&) = delete;
+};
+
+// ---- label queries (per label: kind, index as in LotAnnotationEditState::target, scope)
+
+// The placement that applies in the scope (exact scope, else its profile, else the lot).
+std::optional<AnnotationManualPlacement> placement(const Lot& lot, AnnotationEditKind kind,
+                                                   int index, const AnnotationEditScope& scope);
+// Where the label goes, given its automatic position (world units): a pinned directrix's
+// text point, else an absolute position, else automatic + offset (the automatic position
+// when that is not finite).
+QPointF adjustedPosition(const Lot& lot, AnnotationEditKind kind, int index,
+                         const AnnotationEditScope& scope, const QPointF& automaticPosition);
+// The manual text angle, degrees counter-clockwise; absent keeps the automatic one.
+std::optional<double> adjustedAngle(const Lot& lot, AnnotationEditKind kind, int index,
+                                    const AnnotationEditScope& scope);
+// The angle label of vertex `index`: manual arc radius (world units) and leader switch.
+std::optional<double> adjustedArcRadius(const Lot& lot, int index,
+                                        const AnnotationEditScope& scope);
+std::optional<bool> adjustedLeader(const Lot& lot, int index, const AnnotationEditScope& scope);
+bool isHidden(const Lot& lot, AnnotationEditKind kind, int index, const AnnotationEditScope& scope);
+
+// The automatic leader of one segment-distance label as planned, in world units: the
+// side it labels, the leader's anchor on the side, its elbow and end, the text length in
+// UTF-16 code units, whether the landing direction is fixed, the preferred landing
+// direction (may be zero) and the leader length as a factor of the text height.
+struct ManualLeaderRequest {
+    int segmentIndex = -1;
+    QPointF anchor;
+    QPointF elbow;
+    QPointF end;
+    qint64 textLength = 0;
+    bool fixedDirection = false;
+    QPointF preferredDirection;
+    double landingFactor = 0.0;
+};
+
+// The three points (anchor, elbow, text) of a segment-distance label drawn with a leader
+// when the label has a manual position or a pinned directrix: the stored elbow and text
+// of a pinned directrix, else the automatic multileader's bend and its text point moved
+// by the manual position. Absent without such a placement, for a text height that is not
+// finite and > 0, an invalid leader geometry or a non-finite result.
+std::optional<std::array<QPointF, 3>> manualLeader(const Lot& lot, const AnnotationEditScope& scope,
+                                                   const ManualLeaderRequest& plan,
+                                                   double textHeight);
+
+// ---- the lot record codec
+
+// The "qa_annotations_v1" object of the lot (empty without committed edits) and its
+// "qa_annotation_angles_v1" object (empty without angle placements). The document
+// written is current(lot), or the committed one unchanged when it cannot be carried.
+QJsonObject encode(const Lot& lot);
+QJsonObject encodeExtended(const Lot& lot);
+// Reads a "qa_annotations_v1" object (an empty one is "no edits": true) resp. a
+// "qa_annotation_angles_v1" value into the lot's committed document; the lot's uuid must be
+// set first. On false the lot is unchanged.
+bool decode(Lot& lot, const QJsonObject& object);
+bool decodeExtended(Lot& lot, const QJsonValue& value);
+// A minimal lot from a lot record: uuid, vertices and, when readable, the edits.
+Lot exportLot(const QJsonObject& lotJson);
 
 // Adds the lot's edits to its record: "qa_annotations_v1" when the lot has edits, then
 // "qa_annotation_angles_v1" when they include angle placements; nothing for a lot
@@ -34,8 +140,8 @@ void writeLotJson(QJsonObject& lotJson, const Lot& lot);
 // - "qa_annotations_v1" that is empty or not an object: no edits, true (again unless
 //   angle placements are present and the lot has no edits to add them to);
 // - otherwise the edits are installed only when they pass every check of
-//   LotAnnotationDocument for the lot's uuid and the record's vertices carry the QA ids
-//   the integrity check demands (see validateLotJson); then the angle placements, when
+//   LotAnnotationDocument for the lot's uuid; the
+//   edits are read against their own vertex snapshot; then the angle placements, when
 //   present, are added. When only the angle placements fail, the lot keeps its other
 //   edits and the result is false.
 // On false nothing that failed is installed; the caller decides what to report.

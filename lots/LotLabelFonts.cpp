@@ -1,5 +1,7 @@
 #include "model/LotLabelFonts.h"
 
+#include "lots/LotLabelFontFamily.h"
+
 namespace Velmo
 {
 
@@ -88,6 +90,12 @@ bool LotLabelFonts::operator==(const LotLabelFonts& other) const
         if (byKind[k].trimmed() != other.byKind[k].trimmed())
             return false;
     return true;
+}
+
+QString currentLotLabelFontFamily()
+{
+    const QString& slot = lotLabelFontFamilySlot();
+    return slot.isEmpty() ? arialFamily() : slot;
 }
 
 } // namespace Velmo

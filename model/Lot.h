@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -302,6 +303,63 @@ public:
         if (metricsDirty)
             recalcMetrics();
     }
+
+    // ---- Boundary geometry and report texts -------------------------------------
+    // Declared here, defined in the lot engines (velmo_lots, lots/LotBearings.cpp,
+    // lots/LotLinderos.cpp, lots/LotCdtRows.cpp): only code that links velmo_lots may
+    // call them; the model library itself never does.
+
+    // Measures the side from its first vertex to its second (m), with the first
+    // vertex's bulge. An empty function means "measure in the plane" (arc length of a
+    // valid arc, else the chord) unless the caller says otherwise.
+    using SegmentLengthFn = std::function<double(const Vertex&, const Vertex&)>;
+
+    // The quadrant bearing of the direction from `from` to `to` as the reports print
+    // it, for example N 45°00'00.00" E; "-" for coincident points. `language` "en"
+    // (exactly) writes W for west, anything else O. Same as formatBearingLikePython.
+    static QString calcBearing(const Vec3& from, const Vec3& to, const QString& language);
+
+    // A boundary side from vertex `startId` to vertex `endId` (trimmed; ids compared
+    // exactly, the last vertex with an id wins) along the shorter way round the ring
+    // (planar walk lengths; ties walk forward). `distancia` is the sum of the sides'
+    // lengths, each rounded by report rounding to `decimals` places first (negative:
+    // no rounding); sides are measured by `lengthFn`, else the injected measuring
+    // context's function, else in the plane. Empty when an id is blank or missing,
+    // both ids are equal, or the ring has fewer than two vertices.
+    std::optional<LinderoInfo> buildLinderoInfo(const QString& startId, const QString& endId,
+                                                const QString& colindante, int decimals,
+                                                const SegmentLengthFn& lengthFn) const;
+    // Vertex-id paths (start id, every vertex passed, end id; k + 1 ids for k sides).
+    // Equal ids give the whole ring, ending with the start id again. Empty when an id is
+    // blank or missing or the ring has fewer than two vertices.
+    // Along the shorter planar way round (ties forward):
+    QStringList computePathIds(const QString& startId, const QString& endId) const;
+    // Following the ring's own direction:
+    QStringList computePathIdsFollowingRing(const QString& startId, const QString& endId) const;
+    // The path of the stored lindero `name`: the way round with `tramos` sides; when
+    // both ways have that many, the one whose length (injected measure) is closer to
+    // `distancia`, the forward one when `distancia` <= 0 or on a tie. Empty when there
+    // is no such lindero.
+    QStringList computeLinderoPathIds(const QString& name) const;
+    // Gives the whole lindero `name` the trimmed neighbour text, locks it as "manual"
+    // at `timestampMs` (ms since the epoch), drops its subtramos and writes the text
+    // for every side of its path into `colindantes_por_tramo`. `severalSubtramos`
+    // (may be null) is set to whether more than one subtramo was dropped. False, with
+    // the lot unchanged, for a blank text, a missing lindero or one without a path.
+    bool assignWholeLinderoColindante(const QString& name, const QString& colindante,
+                                      long long timestampMs, bool* severalSubtramos);
+
+    // The rows of the technical data table (CDT), one per vertex in ring order from
+    // the first vertex; none for two vertices or fewer. Texts in fixed notation with
+    // the given decimals (negative counts as 0; `angleDecimals` are the seconds'
+    // decimals); `rumbo` only when `withBearing`; `este_alt` and `norte_alt` empty.
+    // An arc side shows "⌒length" and its curve ("∠sweep° Rradius", without the ∠ when
+    // `plainCurveText`) instead of the interior angle. Sides are measured by
+    // `lengthFn`, else the injected measuring context's function, else in the plane.
+    // Brings a stale metrics cache up to date first (orientation decides the angles).
+    QList<CDTRow> generateCDTData(int coordinateDecimals, int distanceDecimals, int angleDecimals,
+                                  bool withBearing, const QString& bearingLanguage,
+                                  bool plainCurveText, const SegmentLengthFn& lengthFn) const;
 
     // Moves a vertex (and forgets its pre-conversion position); marks metrics stale.
     void moveVertex(int index, const Vec3& position);

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
+#include <QTransform>
 #include <QUuid>
 
 #include <functional>
@@ -329,6 +331,8 @@ TEST(LotAnnotationEditing, DecodeLotJsonTable)
          false, true, false},
         {"edits_naming_another_lot",
          [](QJsonObject& r) { r["uuid"] = QStringLiteral("another-lot"); }, false, false, false},
+        // The edits are read against their own snapshot, whatever the record's vertex ids
+        // (only the integrity check insists on those).
         {"record_vertex_without_qa_id",
          [](QJsonObject& r) {
              QJsonArray vertices = r["vertices"].toArray();
@@ -337,7 +341,7 @@ TEST(LotAnnotationEditing, DecodeLotJsonTable)
              vertices[2] = v;
              r["vertices"] = vertices;
          },
-         false, false, false},
+         true, true, false},
         {"record_vertices_share_a_qa_id",
          [](QJsonObject& r) {
              QJsonArray vertices = r["vertices"].toArray();
@@ -346,7 +350,7 @@ TEST(LotAnnotationEditing, DecodeLotJsonTable)
              vertices[3] = v;
              r["vertices"] = vertices;
          },
-         false, false, false},
+         true, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -406,3 +410,564 @@ TEST(LotAnnotationEditing, WriteLotJsonWritesWhatItCanReadBack)
 }
 
 } // namespace
+
+// ---- the edit model and its operations
+
+namespace
+{
+
+using Velmo::AnnotationDirectrix;
+using Velmo::AnnotationEditKind;
+using Velmo::AnnotationEditScope;
+using Velmo::AnnotationEditTarget;
+using Velmo::AnnotationManualPlacement;
+using Velmo::AnnotationPlacementMode;
+using Velmo::LotAnnotationEditState;
+using Velmo::Vertex;
+
+Vertex ringVertex(const char* name, double x, double y, double z = 0.0, double bulge = 0.0)
+{
+    Vertex v;
+    v.id = QString::fromLatin1(name);
+    v.pos = {x, y, z};
+    v.bulge = bulge;
+    return v;
+}
+
+QList<Vertex> abcRing()
+{
+    return {ringVertex("A", 0, 0), ringVertex("B", 1, 0), ringVertex("C", 0, 1)};
+}
+
+// A state over a 10 × 10 square with fixed edit ids a, b, c, d.
+LotAnnotationEditState squareState(const QList<Vertex>& ring)
+{
+    std::optional<LotAnnotationEditState> s = LotAnnotationEditState::create(kLotUuid, ring);
+    EXPECT_TRUE(s.has_value());
+    EXPECT_TRUE(s->remap(ring, ring, {-1, -1, -1, -1}, {"a", "b", "c", "d"}));
+    return *s;
+}
+
+QList<Vertex> squareRing()
+{
+    return {ringVertex("P1", 0, 0), ringVertex("P2", 10, 0), ringVertex("P3", 10, 10),
+            ringVertex("P4", 0, 10)};
+}
+
+AnnotationManualPlacement moved(AnnotationEditKind kind, const QString& start, const QString& end,
+                                QPointF position, const AnnotationEditScope& scope = {})
+{
+    AnnotationManualPlacement p;
+    p.target = {kind, start, end};
+    p.scope = scope;
+    p.position = position;
+    return p;
+}
+
+} // namespace
+
+TEST(LotAnnotationEditModel, IdsAndKeys)
+{
+    EXPECT_TRUE(Velmo::editIdValid(QString(128, QLatin1Char('x')), false));
+    EXPECT_FALSE(Velmo::editIdValid(QString(129, QLatin1Char('x')), false));
+    EXPECT_FALSE(Velmo::editIdValid(QStringLiteral("a\tb"), false));
+    EXPECT_FALSE(Velmo::editIdValid(QStringLiteral("a\nb"), false));
+    EXPECT_FALSE(Velmo::editIdValid(QString(), false));
+    EXPECT_TRUE(Velmo::editIdValid(QString(), true));
+
+    const AnnotationEditTarget t{AnnotationEditKind::SegmentDistance, "a", "bc"};
+    EXPECT_EQ(Velmo::editTargetKey(t), QStringLiteral("1:1:abc"));
+    EXPECT_EQ(Velmo::editPlacementKey(t, {}), QStringLiteral("0:0:1:1:abc"));
+    EXPECT_EQ(Velmo::editPlacementKey(t, {"P1", "V"}), QStringLiteral("2:P11:V1:1:abc"));
+}
+
+TEST(LotAnnotationEditModel, FingerprintOfRings)
+{
+    // Expected digests from Python's hashlib over the 114-byte buffer (see top of file).
+    EXPECT_EQ(Velmo::editGeometryFingerprint(abcRing()), kFingerprintAbc.toLatin1());
+    QList<Vertex> negativeZero = abcRing();
+    negativeZero[0].pos.x = -0.0;
+    EXPECT_EQ(Velmo::editGeometryFingerprint(negativeZero), kFingerprintAbc.toLatin1());
+    QList<Vertex> raised = abcRing();
+    raised[0].pos.z = 0.5;
+    EXPECT_EQ(Velmo::editGeometryFingerprint(raised), kFingerprintAbcRaisedA.toLatin1());
+    QList<Vertex> bulged = abcRing();
+    bulged[1].bulge = 0.25;
+    EXPECT_NE(Velmo::editGeometryFingerprint(bulged), kFingerprintAbc.toLatin1());
+    EXPECT_TRUE(Velmo::editGeometryFingerprint(abcRing().mid(0, 2)).isEmpty());
+}
+
+TEST(LotAnnotationEditModel, TargetsAndContainment)
+{
+    const LotAnnotationEditState s = squareState(squareRing());
+    // The closing side d-a is side 3, its ids in ascending order.
+    const auto closing = s.target(AnnotationEditKind::SegmentDistance, 3);
+    ASSERT_TRUE(closing.has_value());
+    EXPECT_EQ(closing->start, QStringLiteral("a"));
+    EXPECT_EQ(closing->end, QStringLiteral("d"));
+    EXPECT_FALSE(s.target(AnnotationEditKind::CentralArea, 1).has_value());
+    EXPECT_EQ(s.target(AnnotationEditKind::CentralArea, 0)->start, QStringLiteral("central:4"));
+    EXPECT_FALSE(s.target(AnnotationEditKind(9), 0).has_value());
+    EXPECT_FALSE(s.target(AnnotationEditKind::Vertex, -1).has_value());
+    EXPECT_FALSE(s.target(AnnotationEditKind::Vertex, 4).has_value());
+
+    EXPECT_TRUE(s.contains({AnnotationEditKind::SegmentDistance, "a", "d"}));
+    EXPECT_FALSE(s.contains({AnnotationEditKind::SegmentDistance, "a", "c"})); // not neighbours
+    EXPECT_FALSE(s.contains({AnnotationEditKind::SegmentDistance, "b", "a"})); // unsorted
+    EXPECT_FALSE(s.contains({AnnotationEditKind::CentralName, "central:4", ""}));
+    EXPECT_FALSE(s.contains({AnnotationEditKind::Vertex, "z", ""}));
+}
+
+TEST(LotAnnotationEditModel, PlacementRules)
+{
+    const auto base = [](AnnotationEditKind kind, const char* start, const char* end = "") {
+        AnnotationManualPlacement p;
+        p.target = {kind, start, end};
+        return p;
+    };
+    const AnnotationDirectrix directrix{"P1", {1, 1}, {2, 2}, true};
+    struct Row {
+        const char* name;
+        std::function<AnnotationManualPlacement()> make;
+        bool valid;
+    };
+    const Row rows[] = {
+        {"central_block_only_hidden",
+         [&] {
+             auto p = base(AnnotationEditKind::CentralArea, "central:4");
+             p.hidden = true;
+             return p;
+         },
+         false},
+        {"vertex_only_shown",
+         [&] {
+             auto p = base(AnnotationEditKind::Vertex, "a");
+             p.hidden = false;
+             return p;
+         },
+         true},
+        {"callout_leader_without_directrix",
+         [&] {
+             auto p = base(AnnotationEditKind::CentralCalloutLeader, "central:7");
+             p.rotation = 5;
+             return p;
+         },
+         false},
+        {"callout_leader_with_directrix",
+         [&] {
+             auto p = base(AnnotationEditKind::CentralCalloutLeader, "central:7");
+             p.directrix = directrix;
+             return p;
+         },
+         true},
+        {"segment_directrix_and_position",
+         [&] {
+             auto p = base(AnnotationEditKind::SegmentDistance, "a", "b");
+             p.directrix = directrix;
+             p.position = QPointF(1, 1);
+             return p;
+         },
+         false},
+        {"directrix_points_fuzzy_equal",
+         [&] {
+             auto p = base(AnnotationEditKind::SegmentDistance, "a", "b");
+             p.directrix = AnnotationDirectrix{"P1", {1, 1}, {1 + 1e-13, 1}, true};
+             return p;
+         },
+         false},
+        {"overrides_nothing", [&] { return base(AnnotationEditKind::Vertex, "a"); }, false},
+        {"mode_two",
+         [&] {
+             auto p = base(AnnotationEditKind::Vertex, "a");
+             p.rotation = 1;
+             p.mode = 2;
+             return p;
+         },
+         false},
+        {"arc_radius_zero",
+         [&] {
+             auto p = base(AnnotationEditKind::VertexAngle, "a");
+             p.arcRadius = 0.0;
+             return p;
+         },
+         false},
+        {"leader_on_vertex_label",
+         [&] {
+             auto p = base(AnnotationEditKind::Vertex, "a");
+             p.leader = true;
+             return p;
+         },
+         false},
+        {"viewport_without_profile",
+         [&] {
+             auto p = base(AnnotationEditKind::Vertex, "a");
+             p.rotation = 1;
+             p.scope.viewport = "V";
+             return p;
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Velmo::editPlacementValid(row.make()), row.valid);
+    }
+}
+
+TEST(LotAnnotationEditModel, ScopeFallback)
+{
+    LotAnnotationEditState s = squareState(squareRing());
+    const AnnotationEditTarget label{AnnotationEditKind::Vertex, "a", ""};
+    ASSERT_TRUE(s.setHidden(label, {"P", ""}, true));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::Vertex, "a", "", {1, 2}, {"P", "V"})));
+    EXPECT_TRUE(s.isHidden(label, {"P", "V"}));
+    EXPECT_EQ(*s.effectivePlacement(label, {"P", "V"})->position, QPointF(1, 2));
+    EXPECT_FALSE(s.effectivePlacement(label, {"P", "V"})->hidden.has_value());
+    EXPECT_FALSE(s.isHidden(label, {}));
+    // An invalid scope finds nothing.
+    EXPECT_FALSE(s.isHidden(label, {"", "V"}));
+    EXPECT_FALSE(s.effectivePlacement(label, {"", "V"}).has_value());
+
+    ASSERT_TRUE(s.setHidden(label, {"P", "V"}, false));
+    EXPECT_FALSE(s.isHidden(label, {"P", "V"}));
+    EXPECT_EQ(*s.effectivePlacement(label, {"P", "V"})->position, QPointF(1, 2));
+}
+
+TEST(LotAnnotationEditOperations, CreateAndSet)
+{
+    EXPECT_FALSE(LotAnnotationEditState::create(kLotUuid, abcRing().mid(0, 2)).has_value());
+    EXPECT_FALSE(LotAnnotationEditState::create(QString(), abcRing()).has_value());
+    EXPECT_FALSE(LotAnnotationEditState::create(QString(129, QLatin1Char('l')), abcRing()));
+    const auto s = LotAnnotationEditState::create(kLotUuid, squareRing());
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->vertices.size(), 4);
+    EXPECT_EQ(QSet<QString>(s->vertices.begin(), s->vertices.end()).size(), 4);
+    for (const QString& id : s->vertices)
+        EXPECT_EQ(id.size(), 36);
+    EXPECT_TRUE(s->placements.isEmpty());
+    EXPECT_TRUE(s->matches(kLotUuid, squareRing()));
+
+    LotAnnotationEditState state = squareState(squareRing());
+    const auto p = moved(AnnotationEditKind::Vertex, "b", "", {3, 4});
+    ASSERT_TRUE(state.setPlacement(p));
+    const auto token = state.revision;
+    EXPECT_TRUE(state.setPlacement(p));
+    EXPECT_EQ(state.revision, token);
+    EXPECT_FALSE(state.setPlacement(moved(AnnotationEditKind::Vertex, "zz", "", {3, 4})));
+
+    EXPECT_FALSE(state.setHidden({AnnotationEditKind::CentralName, "central:3", ""}, {}, true));
+
+    // Hiding a side in a viewport copies what the global placement sets.
+    ASSERT_TRUE(state.setPlacement(moved(AnnotationEditKind::SegmentDistance, "a", "b", {5, 6})));
+    const AnnotationEditTarget side{AnnotationEditKind::SegmentDistance, "a", "b"};
+    ASSERT_TRUE(state.setHidden(side, {"P", "V"}, true));
+    const auto inViewport = state.effectivePlacement(side, {"P", "V"});
+    EXPECT_EQ(inViewport->scope, (AnnotationEditScope{"P", "V"}));
+    EXPECT_EQ(*inViewport->position, QPointF(5, 6));
+    EXPECT_EQ(inViewport->hidden, std::optional<bool>(true));
+
+    // Resetting the viewport leaves the global placement in force.
+    ASSERT_TRUE(state.reset(side, {"P", "V"}));
+    EXPECT_FALSE(state.isHidden(side, {"P", "V"}));
+    EXPECT_EQ(*state.effectivePlacement(side, {"P", "V"})->position, QPointF(5, 6));
+    EXPECT_FALSE(state.reset(side, {"P", "V"}));
+    state.resetScope({});
+    EXPECT_TRUE(state.placements.isEmpty());
+    EXPECT_TRUE(state.placementLookup.isEmpty());
+}
+
+TEST(LotAnnotationEditOperations, PlacementLimit)
+{
+    LotAnnotationEditState s = squareState(squareRing());
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::CentralCallout, "central:6", "",
+                                         {1, 1}, {QString::number(i), ""})));
+    EXPECT_FALSE(s.setPlacement(
+        moved(AnnotationEditKind::CentralCallout, "central:6", "", {1, 1}, {"extra", ""})));
+    // Replacing an existing key is still allowed.
+    EXPECT_TRUE(s.setPlacement(
+        moved(AnnotationEditKind::CentralCallout, "central:6", "", {2, 2}, {"7", ""})));
+}
+
+TEST(LotAnnotationEditOperations, RemapFollowsVertices)
+{
+    const QList<Vertex> ring = squareRing();
+    LotAnnotationEditState s = squareState(ring);
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::Vertex, "b", "", {1, 0})));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::VertexAngle, "b", "", {1, 0})));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::SegmentDistance, "a", "b", {0, 1})));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::SegmentDistance, "b", "c", {0, 2})));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::SegmentDistance, "c", "d", {0, 3})));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::CentralOwner, "central:2", "", {9, 9})));
+
+    {
+        LotAnnotationEditState same = s;
+        const auto token = same.revision;
+        EXPECT_TRUE(same.remap(ring, ring, {0, 1, 2, 3}, {}));
+        EXPECT_EQ(same.revision, token);
+    }
+    {
+        // A vertex inserted between a and b: side a-b is gone, the rest stays.
+        QList<Vertex> inserted = ring;
+        inserted.insert(1, ringVertex("N", 5, 0));
+        LotAnnotationEditState t = s;
+        ASSERT_TRUE(t.remap(ring, inserted, {0, -1, 1, 2, 3}, {"a", "n", "b", "c", "d"}));
+        EXPECT_EQ(t.vertices, (QStringList{"a", "n", "b", "c", "d"}));
+        EXPECT_EQ(t.placements.size(), 5);
+        EXPECT_FALSE(t.effectivePlacement({AnnotationEditKind::SegmentDistance, "a", "b"}, {}));
+        EXPECT_TRUE(t.effectivePlacement({AnnotationEditKind::SegmentDistance, "b", "c"}, {}));
+        EXPECT_NE(t.revision, s.revision);
+        EXPECT_TRUE(t.matches(kLotUuid, inserted));
+    }
+    {
+        // Vertex b deleted: its labels and both sides touching it are dropped.
+        QList<Vertex> removed = ring;
+        removed.removeAt(1);
+        LotAnnotationEditState t = s;
+        ASSERT_TRUE(t.remap(ring, removed, {0, 2, 3}, {}));
+        EXPECT_EQ(t.placements.size(), 2); // side c-d and the owner block
+        EXPECT_EQ(t.placementLookup.size(), 2);
+        EXPECT_TRUE(t.effectivePlacement({AnnotationEditKind::SegmentDistance, "c", "d"}, {}));
+    }
+    struct Bad {
+        const char* name;
+        QList<int> mapping;
+        QStringList ids;
+    };
+    const Bad bad[] = {
+        {"same_old_vertex_twice", {0, 0, 2, 3}, {}},
+        {"minus_two", {0, -2, 2, 3}, {}},
+        {"past_the_end", {0, 1, 2, 4}, {}},
+        {"ids_of_wrong_length", {0, 1, 2, -1}, {"x"}},
+        {"new_id_repeating_an_old_one", {0, 1, 2, -1}, {"w", "x", "y", "a"}},
+    };
+    for (const Bad& row : bad) {
+        SCOPED_TRACE(row.name);
+        LotAnnotationEditState t = s;
+        EXPECT_FALSE(t.remap(ring, ring, row.mapping, row.ids));
+        EXPECT_EQ(t.revision, s.revision);
+        EXPECT_EQ(t.vertices, s.vertices);
+    }
+}
+
+TEST(LotAnnotationEditOperations, TransformCarriesPlacements)
+{
+    QList<Vertex> ring = squareRing();
+    ring[1].bulge = 0.5; // side P2-P3 is an arc
+    const auto mapRing = [&](const QTransform& t, bool negateBulges) {
+        QList<Vertex> out = ring;
+        for (Vertex& v : out) {
+            const QPointF p = t.map(QPointF(v.pos.x, v.pos.y));
+            v.pos.x = p.x();
+            v.pos.y = p.y();
+            if (negateBulges)
+                v.bulge = -v.bulge;
+        }
+        return out;
+    };
+    LotAnnotationEditState s = squareState(ring);
+    AnnotationManualPlacement offset = moved(AnnotationEditKind::Vertex, "a", "", {1, 2});
+    offset.rotation = 30.0;
+    AnnotationManualPlacement absolute =
+        moved(AnnotationEditKind::CentralCallout, "central:6", "", {4, 5});
+    absolute.mode = AnnotationPlacementMode::Absolute;
+    AnnotationManualPlacement leader;
+    leader.target = {AnnotationEditKind::CentralCalloutLeader, "central:7", ""};
+    leader.directrix = AnnotationDirectrix{"P1", {1, 1}, {3, 1}, true};
+    AnnotationManualPlacement arc;
+    arc.target = {AnnotationEditKind::VertexAngle, "c", ""};
+    arc.arcRadius = 2.0;
+    for (const auto& p : {offset, absolute, leader, arc})
+        ASSERT_TRUE(s.setPlacement(p));
+
+    {
+        SCOPED_TRACE("translation");
+        const QTransform t = QTransform::fromTranslate(100, 200);
+        LotAnnotationEditState m = s;
+        ASSERT_TRUE(m.transform(ring, mapRing(t, false), t));
+        EXPECT_EQ(*m.placements[0].position, QPointF(1, 2));
+        EXPECT_DOUBLE_EQ(*m.placements[0].rotation, 30.0);
+        EXPECT_EQ(*m.placements[1].position, QPointF(104, 205));
+        EXPECT_EQ(m.placements[2].directrix->elbow, QPointF(101, 201));
+        EXPECT_EQ(m.placements[2].directrix->text, QPointF(103, 201));
+        EXPECT_DOUBLE_EQ(*m.placements[3].arcRadius, 2.0);
+        EXPECT_TRUE(m.matches(kLotUuid, mapRing(t, false)));
+    }
+    {
+        SCOPED_TRACE("mirror_about_y_axis");
+        const QTransform t(-1, 0, 0, 1, 0, 0);
+        LotAnnotationEditState m = s;
+        ASSERT_TRUE(m.transform(ring, mapRing(t, true), t));
+        EXPECT_NEAR(*m.placements[0].rotation, 150.0, 1e-12);
+        EXPECT_EQ(*m.placements[0].position, QPointF(-1, 2));
+        LotAnnotationEditState refused = s;
+        EXPECT_FALSE(refused.transform(ring, mapRing(t, false), t)); // bulges not negated
+        EXPECT_EQ(refused.revision, s.revision);
+    }
+    {
+        SCOPED_TRACE("uniform_scale_and_rotation");
+        QTransform t;
+        t.rotate(90);
+        t.scale(2, 2);
+        LotAnnotationEditState m = s;
+        ASSERT_TRUE(m.transform(ring, mapRing(t, false), t));
+        // (1, 2) turned by 90° and doubled: (-4, 2); 30° turned by 90°: 120°.
+        EXPECT_NEAR(m.placements[0].position->x(), -4.0, 1e-12);
+        EXPECT_NEAR(m.placements[0].position->y(), 2.0, 1e-12);
+        EXPECT_NEAR(*m.placements[0].rotation, 120.0, 1e-12);
+        EXPECT_NEAR(*m.placements[3].arcRadius, 4.0, 1e-12);
+    }
+    {
+        SCOPED_TRACE("refusals");
+        const QTransform stretch = QTransform::fromScale(2, 1);
+        LotAnnotationEditState m = s;
+        EXPECT_FALSE(m.transform(ring, mapRing(stretch, false), stretch)); // arc side
+        const QTransform shift = QTransform::fromTranslate(1, 0);
+        EXPECT_FALSE(m.transform(ring, mapRing(QTransform::fromTranslate(2, 0), false), shift));
+        EXPECT_FALSE(m.transform(ring, ring, QTransform(1, 0, 0, 0, 0, 0)));
+        EXPECT_EQ(m.revision, s.revision);
+    }
+    {
+        SCOPED_TRACE("identity_keeps_revision");
+        LotAnnotationEditState m = s;
+        ASSERT_TRUE(m.transform(ring, ring, QTransform()));
+        EXPECT_EQ(m.revision, s.revision);
+    }
+}
+
+TEST(LotAnnotationEditOperations, ImportDirectrices)
+{
+    QList<Vertex> ring = squareRing();
+    LotAnnotationEditState s = squareState(ring);
+    const Velmo::DirectrixOverride onP2{"P2", {11, 1}, {13, 1}, false};
+    const Velmo::DirectrixOverride onP4{"P4", {-1, 5}, {-3, 5}, true};
+    ASSERT_TRUE(s.importDirectrices(ring, {{"P4", onP4}, {"P2", onP2}}, {}));
+    ASSERT_EQ(s.placements.size(), 2);
+    // Sorted by key: P2 first, side b-c; P4 closes the ring, side a-d.
+    EXPECT_EQ(s.placements[0].target,
+              (AnnotationEditTarget{AnnotationEditKind::SegmentDistance, "b", "c"}));
+    EXPECT_EQ(s.placements[0].mode, AnnotationPlacementMode::Absolute);
+    EXPECT_EQ(s.placements[0].directrix->text, QPointF(13, 1));
+    EXPECT_FALSE(s.placements[0].directrix->pinned);
+    EXPECT_EQ(s.placements[1].target,
+              (AnnotationEditTarget{AnnotationEditKind::SegmentDistance, "a", "d"}));
+
+    QList<Vertex> twice = ring;
+    twice[2].id = QStringLiteral("P2"); // P2 named twice
+    LotAnnotationEditState t = squareState(twice);
+    const auto token = t.revision;
+    EXPECT_FALSE(t.importDirectrices(twice, {{"P2", onP2}, {"P4", onP4}}, {}));
+    EXPECT_TRUE(t.placements.isEmpty());
+    EXPECT_EQ(t.revision, token);
+    EXPECT_FALSE(t.importDirectrices(twice, {{"P9", onP4}}, {})); // key differs from anchor
+}
+
+TEST(LotAnnotationEditJson, WriterAndStrictReader)
+{
+    const QList<Vertex> ring = squareRing();
+    LotAnnotationEditState s = squareState(ring);
+    AnnotationManualPlacement angle;
+    angle.target = {AnnotationEditKind::VertexAngle, "c", ""};
+    angle.hidden = true;
+    angle.arcRadius = 1.5;
+    ASSERT_TRUE(s.setPlacement(angle));
+    ASSERT_TRUE(s.setPlacement(moved(AnnotationEditKind::Vertex, "a", "", {1, -1})));
+    // Only a hidden angle label: schema 1, the angle written apart.
+    QJsonObject json = s.toJson();
+    EXPECT_EQ(json.value("schema").toInt(), 1);
+    EXPECT_EQ(json.value("placements").toArray().size(), 1);
+    EXPECT_EQ(s.extendedPlacementsJson().size(), 1);
+    ASSERT_TRUE(s.setHidden({AnnotationEditKind::Vertex, "b", ""}, {}, true));
+    json = s.toJson();
+    EXPECT_EQ(json.value("schema").toInt(), 2);
+
+    auto back = LotAnnotationEditState::fromJson(json, kLotUuid, ring);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_TRUE(back->importExtendedPlacements(s.extendedPlacementsJson()));
+    EXPECT_EQ(back->toJson(), json);
+    EXPECT_EQ(back->extendedPlacementsJson(), s.extendedPlacementsJson());
+
+    struct Row {
+        const char* name;
+        std::function<void(QJsonObject&)> edit;
+        bool readable;
+    };
+    const auto editFirst = [](QJsonObject& o, const QString& key, const QJsonValue& v) {
+        QJsonArray list = o["placements"].toArray();
+        QJsonObject p = list[0].toObject();
+        p[key] = v;
+        list[0] = p;
+        o["placements"] = list;
+    };
+    const Row rows[] = {
+        {"as_written", [](QJsonObject&) {}, true},
+        {"sixth_key", [](QJsonObject& o) { o["extra"] = 1; }, false},
+        {"schema_3", [](QJsonObject& o) { o["schema"] = 3; }, false},
+        {"schema_text", [](QJsonObject& o) { o["schema"] = "2"; }, false},
+        {"lot_other_case", [](QJsonObject& o) { o["lot"] = kLotUuid.toUpper(); }, false},
+        {"hidden_under_schema_1", [](QJsonObject& o) { o["schema"] = 1; }, false},
+        {"kind_fraction", [&](QJsonObject& o) { editFirst(o, "kind", 0.5); }, false},
+        {"kind_negative", [&](QJsonObject& o) { editFirst(o, "kind", -1); }, false},
+        {"kind_angle_in_state", [&](QJsonObject& o) { editFirst(o, "kind", 8); }, false},
+        {"mode_one_point_zero", [&](QJsonObject& o) { editFirst(o, "mode", 1.0); }, true},
+        {"mode_two", [&](QJsonObject& o) { editFirst(o, "mode", 2); }, false},
+        {"position_three_numbers",
+         [&](QJsonObject& o) {
+             editFirst(o, "position", QJsonArray{1, 2, 3});
+         },
+         false},
+        {"position_text_element",
+         [&](QJsonObject& o) {
+             editFirst(o, "position", QJsonArray{1, "2"});
+         },
+         false},
+        {"repeated_placement",
+         [](QJsonObject& o) {
+             QJsonArray list = o["placements"].toArray();
+             list.append(list[0]);
+             o["placements"] = list;
+         },
+         false},
+        {"repeated_vertex_id",
+         [](QJsonObject& o) {
+             o["vertices"] = QJsonArray{"a", "b", "c", "a"};
+         },
+         false},
+        {"empty_vertex_id",
+         [](QJsonObject& o) {
+             o["vertices"] = QJsonArray{"a", "b", "c", ""};
+         },
+         false},
+        {"upper_case_geometry",
+         [](QJsonObject& o) { o["geometry"] = o["geometry"].toString().toUpper(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QJsonObject edited = json;
+        row.edit(edited);
+        EXPECT_EQ(LotAnnotationEditState::fromJson(edited, kLotUuid, ring).has_value(),
+                  row.readable);
+    }
+    QList<Vertex> movedRing = ring;
+    movedRing[2].pos.x += 1e-9;
+    EXPECT_FALSE(LotAnnotationEditState::fromJson(json, kLotUuid, movedRing).has_value());
+}
+
+TEST(LotAnnotationEditJson, ExtendedImportIsAllOrNothing)
+{
+    LotAnnotationEditState s = squareState(squareRing());
+    const auto token = s.revision;
+    QJsonObject good = placement(8, "a");
+    good["leader"] = false;
+    QJsonObject bad = placement(8, "zz");
+    bad["leader"] = false;
+    EXPECT_FALSE(s.importExtendedPlacements({good, bad}));
+    EXPECT_TRUE(s.placements.isEmpty());
+    EXPECT_TRUE(s.importExtendedPlacements({}));
+    EXPECT_EQ(s.revision, token);
+    QJsonObject vertexLabel = placement(0, "a");
+    vertexLabel["rotation"] = 3.0;
+    EXPECT_FALSE(s.importExtendedPlacements({vertexLabel})); // only angle labels
+    EXPECT_TRUE(s.importExtendedPlacements({good}));
+    EXPECT_EQ(s.placements.size(), 1);
+    EXPECT_EQ(s.placements[0].leader, std::optional<bool>(false));
+}

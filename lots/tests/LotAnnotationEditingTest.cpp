@@ -1,13 +1,21 @@
 #include "lots/LotAnnotationEditing.h"
 
+#include "lots/LotAnnotationDocument.h"
+#include "model/Lot.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QObject>
 #include <QString>
+#include <QTransform>
+#include <QUuid>
 
 #include <functional>
+#include <limits>
+#include <memory>
 
 namespace
 {
@@ -543,3 +551,423 @@ TEST(LotAnnotationEditing, ValidateEmptyRecord)
 }
 
 } // namespace
+
+// ---- current document, commit, transform, preview and label queries
+
+namespace
+{
+
+namespace Editing = Velmo::LotAnnotationEditing;
+using Velmo::AnnotationEditKind;
+using Velmo::AnnotationEditScope;
+using Velmo::AnnotationManualPlacement;
+using Velmo::AnnotationPlacementMode;
+using Velmo::Lot;
+using Velmo::LotAnnotationEditState;
+using Velmo::Vertex;
+
+Lot squareLot(const QString& uuid = kLotUuid)
+{
+    Lot lot;
+    lot.uuid = uuid;
+    const double xy[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i) {
+        Vertex v;
+        v.id = QStringLiteral("P%1").arg(i + 1);
+        v.pos = {xy[i][0], xy[i][1], 0.0};
+        lot.vertices.append(v);
+    }
+    return lot;
+}
+
+AnnotationManualPlacement at(const LotAnnotationEditState& s, AnnotationEditKind kind, int index,
+                             QPointF position, qint32 mode = AnnotationPlacementMode::Offset,
+                             const AnnotationEditScope& scope = {})
+{
+    AnnotationManualPlacement p;
+    p.target = *s.target(kind, index);
+    p.scope = scope;
+    p.mode = mode;
+    p.position = position;
+    return p;
+}
+
+// The square lot with committed edits: vertex 0 and side 0 moved, callout placed.
+Lot editedLot()
+{
+    Lot lot = squareLot();
+    LotAnnotationEditState s = Editing::current(lot)->state;
+    EXPECT_TRUE(s.setPlacement(at(s, AnnotationEditKind::Vertex, 0, {1, 1})));
+    EXPECT_TRUE(s.setPlacement(at(s, AnnotationEditKind::SegmentDistance, 0, {0, -2})));
+    EXPECT_TRUE(s.setPlacement(
+        at(s, AnnotationEditKind::CentralCallout, 0, {20, 20}, AnnotationPlacementMode::Absolute)));
+    Editing::apply(lot, s);
+    EXPECT_NE(lot.annotationDocument, nullptr);
+    return lot;
+}
+
+} // namespace
+
+TEST(LotAnnotationDocuments, CurrentWithoutCommittedEdits)
+{
+    const Lot lot = squareLot();
+    const auto first = Editing::current(lot);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->state.placements.isEmpty());
+    ASSERT_EQ(first->state.vertices.size(), 4);
+    EXPECT_EQ(first->state.vertices[2],
+              lot.vertices[2].qa_vertex_id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(Editing::current(lot), first);
+    EXPECT_EQ(lot.annotationDocument, nullptr);
+}
+
+TEST(LotAnnotationDocuments, CurrentFollowsVertexChanges)
+{
+    Lot lot = editedLot();
+    const auto committed = lot.annotationDocument;
+    EXPECT_EQ(Editing::current(lot), committed); // fast path
+
+    // An equal copy in new storage derives to the committed document itself.
+    lot.vertices = QList<Vertex>(lot.vertices.begin(), lot.vertices.end());
+    EXPECT_EQ(Editing::current(lot), committed);
+
+    // A vertex inserted into side 0: the new vertex's uuid is its edit id, side 0's
+    // placement is dropped, the others stay.
+    Lot split = lot;
+    Vertex mid;
+    mid.id = QStringLiteral("N");
+    mid.pos = {5, 0, 0};
+    split.vertices.insert(1, mid);
+    const auto derived = Editing::current(split);
+    ASSERT_NE(derived, nullptr);
+    EXPECT_NE(derived, committed);
+    EXPECT_EQ(derived->state.vertices[1], mid.qa_vertex_id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(derived->state.placements.size(), 2);
+    EXPECT_EQ(split.annotationDocument, committed);
+    EXPECT_EQ(Editing::adjustedPosition(split, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(1, 1));
+    EXPECT_EQ(Editing::adjustedPosition(split, AnnotationEditKind::SegmentDistance, 0, {}, {5, 0}),
+              QPointF(5, 0));
+
+    Lot duplicated = lot;
+    duplicated.vertices[3].qa_vertex_id = duplicated.vertices[0].qa_vertex_id;
+    duplicated.vertices[3].pos.x = 1; // a changed ring
+    EXPECT_EQ(Editing::current(duplicated), nullptr);
+    Lot nullUuid = lot;
+    nullUuid.vertices[2].qa_vertex_id = QUuid();
+    nullUuid.vertices[2].pos.y = 11;
+    EXPECT_EQ(Editing::current(nullUuid), nullptr);
+}
+
+TEST(LotAnnotationDocuments, PerThreadCacheEvictsLeastRecentlyUsed)
+{
+    const Lot first = squareLot(QStringLiteral("lot-0"));
+    const auto document = Editing::current(first);
+    QList<Lot> others;
+    for (int i = 1; i <= 127; ++i)
+        others.append(squareLot(QStringLiteral("lot-%1").arg(i)));
+    for (const Lot& l : others)
+        Editing::current(l);
+    EXPECT_EQ(Editing::current(first), document); // 128 entries: still cached
+    const Lot extra1 = squareLot(QStringLiteral("lot-128"));
+    Editing::current(extra1); // evicts lot-1, the least recently used
+    EXPECT_EQ(Editing::current(first), document);
+    const auto lot1 = Editing::current(others[0]);
+    // lot-1 was derived again; lot-0 was touched since, so it survives that insertion.
+    EXPECT_EQ(Editing::current(first), document);
+    for (int i = 200; i < 330; ++i)
+        Editing::current(squareLot(QStringLiteral("lot-%1").arg(i)));
+    EXPECT_NE(Editing::current(first), document); // evicted, derived anew
+    EXPECT_NE(lot1, nullptr);
+}
+
+TEST(LotAnnotationDocuments, ApplyAndTransform)
+{
+    Lot lot = editedLot();
+    const auto committed = lot.annotationDocument;
+    LotAnnotationEditState other = *LotAnnotationEditState::create(kLotUuid, squareLot().vertices);
+    other.vertices = committed->state.vertices;
+    lot.metricsDirty = false;
+    Lot moved = squareLot(); // another ring
+    moved.vertices[0].pos.x = -1;
+    Editing::apply(lot, *LotAnnotationEditState::create(kLotUuid, moved.vertices));
+    EXPECT_EQ(lot.annotationDocument, committed);
+    EXPECT_TRUE(lot.metricsDirty);
+
+    // Rotated by 90° about the origin: the absolute callout position turns with it.
+    QTransform t;
+    t.rotate(90);
+    QList<Vertex> turned = lot.vertices;
+    for (Vertex& v : turned) {
+        const QPointF p = t.map(QPointF(v.pos.x, v.pos.y));
+        v.pos.x = p.x() + 1e-9; // the caller's rounding
+        v.pos.y = p.y();
+    }
+    ASSERT_TRUE(Editing::transform(lot, turned, t));
+    EXPECT_EQ(lot.vertices[1].pos.y, turned[1].pos.y);
+    const QPointF callout =
+        Editing::adjustedPosition(lot, AnnotationEditKind::CentralCallout, 0, {}, {0, 0});
+    EXPECT_NEAR(callout.x(), -20.0, 1e-9);
+    EXPECT_NEAR(callout.y(), 20.0, 1e-9);
+    const QPointF offset =
+        Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0});
+    EXPECT_NEAR(offset.x(), -1.0, 1e-9);
+    EXPECT_NEAR(offset.y(), 1.0, 1e-9);
+    EXPECT_EQ(Editing::current(lot), lot.annotationDocument);
+
+    // New vertices 2e-6 away from the image are refused.
+    QList<Vertex> off = lot.vertices;
+    for (Vertex& v : off)
+        v.pos.x += 5.0;
+    off[2].pos.x += 2e-6;
+    const QList<Vertex> before = lot.vertices;
+    EXPECT_FALSE(Editing::transform(lot, off, QTransform::fromTranslate(5, 0)));
+    EXPECT_EQ(lot.vertices.constData(), before.constData());
+    EXPECT_FALSE(Editing::transform(lot, lot.vertices, QTransform(0, 0, 0, 0, 0, 0)));
+
+    // Without committed edits the vertices are taken as given.
+    Lot plain = squareLot();
+    QList<Vertex> anywhere = plain.vertices;
+    anywhere[0].pos.x = 77;
+    ASSERT_TRUE(Editing::transform(plain, anywhere, QTransform::fromTranslate(1, 0)));
+    EXPECT_EQ(plain.vertices[0].pos.x, 77);
+}
+
+TEST(LotAnnotationDocuments, PreviewOnThisThread)
+{
+    const Lot lot = editedLot();
+    const Lot otherLot = editedLot();
+    LotAnnotationEditState preview = lot.annotationDocument->state;
+    ASSERT_TRUE(preview.setPlacement(at(preview, AnnotationEditKind::Vertex, 0, {7, 7})));
+
+    auto ownerA = std::make_unique<QObject>();
+    QObject ownerB;
+    Editing::setPreview(ownerA.get(), lot, preview);
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(7, 7));
+    EXPECT_EQ(Editing::adjustedPosition(otherLot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(1, 1));
+    {
+        Editing::CommittedOnly guard;
+        Editing::CommittedOnly nested;
+        EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+                  QPointF(1, 1));
+    }
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(7, 7));
+    Editing::clearPreview(&ownerB); // another owner's preview stays
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(7, 7));
+    ownerA.reset(); // the preview lapses with its owner
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(1, 1));
+    Editing::clearPreview(&ownerB);
+
+    // A commit on the lot makes the preview lapse.
+    Lot committed = editedLot();
+    QObject ownerC;
+    Editing::setPreview(&ownerC, committed, preview);
+    LotAnnotationEditState next = committed.annotationDocument->state;
+    ASSERT_TRUE(next.setPlacement(at(next, AnnotationEditKind::Vertex, 1, {2, 2})));
+    Editing::apply(committed, next);
+    EXPECT_EQ(Editing::adjustedPosition(committed, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(1, 1));
+    Editing::clearPreview(&ownerC);
+}
+
+TEST(LotAnnotationQueries, PositionsAnglesAndHiding)
+{
+    Lot lot = squareLot();
+    LotAnnotationEditState s = Editing::current(lot)->state;
+    ASSERT_TRUE(s.setPlacement(at(s, AnnotationEditKind::SegmentDistance, 0, {10, 0})));
+    ASSERT_TRUE(s.setPlacement(
+        at(s, AnnotationEditKind::SegmentDistance, 1, {10, 0}, AnnotationPlacementMode::Absolute)));
+    const double huge = std::numeric_limits<double>::max();
+    ASSERT_TRUE(s.setPlacement(at(s, AnnotationEditKind::SegmentDistance, 2, {huge, 0})));
+    AnnotationManualPlacement pinned;
+    pinned.target = *s.target(AnnotationEditKind::SegmentDistance, 3);
+    pinned.directrix = Velmo::AnnotationDirectrix{"P4", {-1, 5}, {-4, 5}, true};
+    ASSERT_TRUE(s.setPlacement(pinned));
+    AnnotationManualPlacement hiddenOnly;
+    hiddenOnly.target = *s.target(AnnotationEditKind::Vertex, 2);
+    hiddenOnly.scope = {"perfil", ""};
+    hiddenOnly.hidden = true;
+    ASSERT_TRUE(s.setPlacement(hiddenOnly));
+    ASSERT_TRUE(s.setPlacement(at(s, AnnotationEditKind::Vertex, 2, {1, 0},
+                                  AnnotationPlacementMode::Offset, {"perfil", "vp"})));
+    AnnotationManualPlacement angle;
+    angle.target = *s.target(AnnotationEditKind::VertexAngle, 1);
+    angle.arcRadius = 3.0;
+    angle.leader = false;
+    angle.rotation = 45.0;
+    ASSERT_TRUE(s.setPlacement(angle));
+    ASSERT_TRUE(s.setPlacement(at(s, AnnotationEditKind::CentralName, 0, {0, 3})));
+    Editing::apply(lot, s);
+
+    const QPointF automatic(100, 50);
+    struct Row {
+        const char* name;
+        AnnotationEditKind kind;
+        int index;
+        AnnotationEditScope scope;
+        QPointF expected;
+    };
+    const Row rows[] = {
+        {"offset", AnnotationEditKind::SegmentDistance, 0, {}, {110, 50}},
+        {"absolute", AnnotationEditKind::SegmentDistance, 1, {}, {10, 0}},
+        {"pinned_directrix", AnnotationEditKind::SegmentDistance, 3, {}, {-4, 5}},
+        {"central_block", AnnotationEditKind::CentralName, 0, {}, {100, 53}},
+        {"central_block_index_1", AnnotationEditKind::CentralName, 1, {}, automatic},
+        {"index_outside_ring", AnnotationEditKind::Vertex, 4, {}, automatic},
+        {"viewport_offset", AnnotationEditKind::Vertex, 2, {"perfil", "vp"}, {101, 50}},
+        {"invalid_scope", AnnotationEditKind::SegmentDistance, 0, {"", "vp"}, automatic},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Editing::adjustedPosition(lot, row.kind, row.index, row.scope, automatic),
+                  row.expected);
+    }
+    // An offset whose sum overflows to infinity keeps the automatic position.
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::SegmentDistance, 2, {}, {huge, 0}),
+              QPointF(huge, 0));
+    EXPECT_TRUE(Editing::isHidden(lot, AnnotationEditKind::Vertex, 2, {"perfil", "vp"}));
+    EXPECT_FALSE(Editing::isHidden(lot, AnnotationEditKind::Vertex, 2, {}));
+    EXPECT_FALSE(Editing::adjustedAngle(lot, AnnotationEditKind::Vertex, 2, {"perfil", ""}));
+    EXPECT_EQ(Editing::adjustedAngle(lot, AnnotationEditKind::VertexAngle, 1, {}),
+              std::optional<double>(45.0));
+    EXPECT_EQ(Editing::adjustedArcRadius(lot, 1, {}), std::optional<double>(3.0));
+    EXPECT_EQ(Editing::adjustedLeader(lot, 1, {}), std::optional<bool>(false));
+    EXPECT_FALSE(Editing::adjustedArcRadius(lot, 0, {}).has_value());
+    EXPECT_FALSE(Editing::placement(lot, AnnotationEditKind::CentralName, 1, {}).has_value());
+}
+
+TEST(LotAnnotationCodec, EditsSurviveSaveLoadAndRingEdits)
+{
+    Lot lot = editedLot();
+    LotAnnotationEditState s = lot.annotationDocument->state;
+    AnnotationManualPlacement angle;
+    angle.target = *s.target(AnnotationEditKind::VertexAngle, 2);
+    angle.leader = true;
+    ASSERT_TRUE(s.setPlacement(angle));
+    Editing::apply(lot, s);
+
+    const auto record = [](const Lot& l) {
+        QJsonArray vertices;
+        for (const Vertex& v : l.vertices)
+            vertices.append(
+                QJsonObject{{"id", v.id},
+                            {"pos", QJsonArray{v.pos.x, v.pos.y, v.pos.z}},
+                            {"qa_vertex_id", v.qa_vertex_id.toString(QUuid::WithoutBraces)}});
+        QJsonObject o{{"uuid", l.uuid}, {"vertices", vertices}};
+        Editing::writeLotJson(o, l);
+        return o;
+    };
+    const QJsonObject saved = record(lot);
+    ASSERT_TRUE(saved.contains(kAnnotations));
+    ASSERT_TRUE(saved.contains(kAngles));
+    EXPECT_TRUE(Editing::validateLotJson(saved));
+
+    Lot loaded = Editing::exportLot(saved);
+    ASSERT_NE(loaded.annotationDocument, nullptr);
+    EXPECT_EQ(record(loaded), saved);
+
+    // After a vertex is inserted into side 1 (P2-P3) the edits follow; the save holds them.
+    Vertex mid;
+    mid.id = QStringLiteral("N");
+    mid.pos = {10, 5, 0};
+    loaded.vertices.insert(2, mid);
+    const QJsonObject resaved = record(loaded);
+    EXPECT_TRUE(Editing::validateLotJson(resaved));
+    const Lot again = Editing::exportLot(resaved);
+    EXPECT_EQ(Editing::adjustedPosition(again, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(1, 1));
+    EXPECT_EQ(Editing::adjustedPosition(again, AnnotationEditKind::SegmentDistance, 0, {}, {5, 0}),
+              QPointF(5, -2));
+    EXPECT_EQ(Editing::adjustedLeader(again, 3, {}), std::optional<bool>(true)); // P3 is now 3
+    EXPECT_EQ(Editing::adjustedPosition(again, AnnotationEditKind::CentralCallout, 0, {}, {0, 0}),
+              QPointF(20, 20));
+
+    // A record with one vertex whose "pos" holds a single number yields a default lot.
+    QJsonObject broken = saved;
+    QJsonArray vertices = broken["vertices"].toArray();
+    QJsonObject first = vertices[0].toObject();
+    first["pos"] = QJsonArray{1.0};
+    vertices[0] = first;
+    broken["vertices"] = vertices;
+    const Lot fallback = Editing::exportLot(broken);
+    EXPECT_TRUE(fallback.vertices.isEmpty());
+    EXPECT_EQ(fallback.annotationDocument, nullptr);
+    EXPECT_FALSE(Editing::validateLotJson(broken));
+}
+
+// Guards against stored edits whose snapshot keys differ from the record's vertex ids (as
+// kept by earlier versions) being written back changed, or lost on the first ring edit.
+TEST(LotAnnotationCodec, StoredEditsWithOtherSnapshotKeysFollowTheLot)
+{
+    const QJsonObject stored = validLotRecord();
+    Lot lot = Editing::exportLot(stored);
+    ASSERT_NE(lot.annotationDocument, nullptr);
+    QJsonObject written{{"uuid", kLotUuid}};
+    Editing::writeLotJson(written, lot);
+    EXPECT_EQ(written.value(kAnnotations), stored.value(kAnnotations));
+
+    Vertex mid;
+    mid.id = QStringLiteral("N");
+    mid.pos = {0, 7.5, 100};
+    lot.vertices.append(mid); // on side P4-P1
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(1.5, -2.0));
+    EXPECT_EQ(Editing::adjustedAngle(lot, AnnotationEditKind::SegmentDistance, 0, {}),
+              std::optional<double>(30.0));
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::CentralCallout, 0, {}, {0, 0}),
+              QPointF(10.0, 7.5));
+}
+
+TEST(LotAnnotationQueries, ManualLeaderOfSegmentLabels)
+{
+    Lot lot = squareLot();
+    LotAnnotationEditState s = Editing::current(lot)->state;
+    ASSERT_TRUE(s.setPlacement(at(s, AnnotationEditKind::SegmentDistance, 0, {1, 0})));
+    AnnotationManualPlacement pinned;
+    pinned.target = *s.target(AnnotationEditKind::SegmentDistance, 1);
+    pinned.directrix = Velmo::AnnotationDirectrix{"P2", {12, 5}, {15, 5}, true};
+    ASSERT_TRUE(s.setPlacement(pinned));
+    AnnotationManualPlacement rotatedOnly;
+    rotatedOnly.target = *s.target(AnnotationEditKind::SegmentDistance, 2);
+    rotatedOnly.rotation = 10;
+    ASSERT_TRUE(s.setPlacement(rotatedOnly));
+    Editing::apply(lot, s);
+
+    // Leader from (5, 0) straight down, text height 1, leader factor 2, landing to +x:
+    // bend (5, -2), landing end (7.75, -2), dogleg end (8.65, -2), text (8.9, -2).
+    Editing::ManualLeaderRequest plan;
+    plan.segmentIndex = 0;
+    plan.anchor = {5, 0};
+    plan.elbow = {5, -1};
+    plan.end = {6, -1};
+    plan.textLength = 5;
+    plan.fixedDirection = true;
+    plan.preferredDirection = {1, 0};
+    plan.landingFactor = 2;
+    const auto offset = Editing::manualLeader(lot, {}, plan, 1.0);
+    ASSERT_TRUE(offset.has_value());
+    EXPECT_EQ((*offset)[0], QPointF(5, 0));
+    EXPECT_EQ((*offset)[1], QPointF(5, -2));
+    EXPECT_NEAR((*offset)[2].x(), 9.9, 1e-12);
+    EXPECT_NEAR((*offset)[2].y(), -2.0, 1e-12);
+    EXPECT_FALSE(Editing::manualLeader(lot, {}, plan, 0.0).has_value());
+
+    plan.segmentIndex = 1;
+    plan.anchor = {10, 5};
+    plan.elbow = {11, 5};
+    const auto fixed = Editing::manualLeader(lot, {}, plan, 1.0);
+    ASSERT_TRUE(fixed.has_value());
+    EXPECT_EQ((*fixed)[0], QPointF(10, 5));
+    EXPECT_EQ((*fixed)[1], QPointF(12, 5));
+    EXPECT_EQ((*fixed)[2], QPointF(15, 5));
+
+    plan.segmentIndex = 2; // no manual position
+    EXPECT_FALSE(Editing::manualLeader(lot, {}, plan, 1.0).has_value());
+    plan.segmentIndex = 3; // no placement at all
+    EXPECT_FALSE(Editing::manualLeader(lot, {}, plan, 1.0).has_value());
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// Distance directrices: lot sides too short to carry their distance label along the
+// side get a leader ("directriz") to a text placed beside the lot. One call plans all
+// such sides of one lot together, keeping texts off each other and off everything
+// already drawn (the reserved paths carried from lot to lot).
+//
+// Frame: the caller's plane coordinates (canvas pixels with y down, or drawing units
+// for the DXF writers); lengths in those units. Reentrant: nothing is kept between
+// calls except the shared probe font of the text measure (needs a QGuiApplication).
+
+#include "lots/OrthogonalLeader.h"
+
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QString>
+
+namespace Velmo
+{
+
+struct DirectrixSegmentInput {
+    int segmentIndex = 0; // caller's key of the side; unique within a call
+    QPointF start;        // side's end points
+    QPointF end;
+    QPointF anchor;      // where the leader starts (the label anchor on the side)
+    double length = 0.0; // side length (>= 0); last sort key of the resolvers
+    QString text;        // label text
+};
+
+struct DirectrixEngineConfig {
+    double textHeight = 0.0;   // label text height, plane units (> 1e-9 to plan anything)
+    double leaderLength = 0.0; // first leg in text heights (> 1e-9 to plan anything)
+    QPointF interiorPoint;     // a point inside the lot: tells inward from outward
+    int laneCount = 41;        // lane offsets per direction; < 1 gives no alternatives
+};
+
+struct DirectrixPlan {
+    int segmentIndex = -1;
+    QString text;
+    OrthogonalLeaderCandidate leader; // the chosen leader
+    bool elbowInside = false;         // the elbow lies inside the lot path
+    QPointF doglegDirection;          // unit landing direction when elbowInside, else (0, 0)
+    double leaderLength = 0.0;        // leader length factor the leader was built with
+};
+
+// Plans one lot's directrices. `lotPath` is the lot outline, `lotPoints` the same ring
+// as points. `reservedPaths` may be null; when given, its paths are obstacles on
+// entry and exactly one path (padded text rectangle united with the leader's shape)
+// is appended per returned plan, in plan order. Plans are sorted by segmentIndex.
+// Empty input, a non-positive text height or leader length, or only degenerate
+// sides (end points 1e-9 apart or closer) give no plans and leave `reservedPaths`
+// untouched.
+QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>& segments,
+                                             const DirectrixEngineConfig& config,
+                                             const QPainterPath& lotPath,
+                                             const QList<QPointF>& lotPoints,
+                                             QList<QPainterPath>* reservedPaths);
+
+} // namespace Velmo
