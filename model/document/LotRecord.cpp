@@ -80,9 +80,19 @@ constexpr ReportField kReportFields[] = {
 
 QJsonObject reportToJson(const ReportData& report)
 {
-    QJsonObject o;
+    // Every field is always written; starting from a shared object that already holds
+    // all keys turns the common case (most fields empty) into a few value replacements
+    // instead of a run of key insertions, which dominate the cost of a large save.
+    static const QJsonObject allEmpty = [] {
+        QJsonObject empty;
+        for (const ReportField& field : kReportFields)
+            empty.insert(QLatin1String(field.key), QString());
+        return empty;
+    }();
+    QJsonObject o = allEmpty;
     for (const ReportField& field : kReportFields)
-        o.insert(QLatin1String(field.key), report.*field.member);
+        if (!(report.*field.member).isEmpty())
+            o.insert(QLatin1String(field.key), report.*field.member);
     if (report.estado_comercial != 0)
         o.insert(QLatin1String("estado_comercial"), report.estado_comercial);
     return o;
