@@ -31,7 +31,7 @@ QString uuidText(const QUuid& uuid)
 
 QString newUuidText()
 {
-    return uuidText(QUuid::createUuid());
+    return uuidText(fastRandomUuid());
 }
 
 } // namespace Velmo
