@@ -4,8 +4,8 @@
 //
 // Run: build/bench/velmo_lotizacion_bench --benchmark_min_time=1
 
-#include "lots/LotizacionFrontCells.h"
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "lots/lotizacion/engine/LotizacionFrontCells.h"
 
 #include <benchmark/benchmark.h>
 

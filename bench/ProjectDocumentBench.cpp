@@ -14,7 +14,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 Velmo::Project makeProject(int lotCount, int verticesPerLot)
 {
@@ -129,7 +130,8 @@ BENCHMARK(BM_FullQJsonParseSameBytes)->Unit(benchmark::kMillisecond);
 
 void BM_FullQJsonSerializeSameDocument(benchmark::State& state)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(fullProject().serializeToJsonBytes(QString()));
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(fullProject().serializeToJsonBytes(QString()));
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Indented));
 }

@@ -1,7 +1,7 @@
 #include "geodesy/MeasureContext.h"
 
+#include "geodesy/ProjectedCrsTransformService.h"
 #include "geodesy/UtmScaleFactors.h"
-#include "imagery/ProjectedCrsTransformService.h"
 
 #include <QCoreApplication>
 

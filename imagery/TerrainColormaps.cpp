@@ -2,9 +2,11 @@
 
 #include <array>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 struct PresetEntry {
     ColormapPreset preset;

@@ -8,7 +8,8 @@
 
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The palette's name; "Terrain" for Terrain and for any value outside the enumeration.
 QString presetName(ColormapPreset preset);

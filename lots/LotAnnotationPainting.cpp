@@ -1,7 +1,7 @@
 #include "lots/LotAnnotationPainting.h"
 
-#include "cad/CadPaperText.h"
-#include "cad/FontManager.h"
+#include "cad/text/CadPaperText.h"
+#include "cad/text/FontManager.h"
 #include "dxf_export/entities/DxfMultileaderGeometry.h"
 #include "lots/LotAnnotationEditing.h"
 #include "lots/LotLabelFontFamily.h"

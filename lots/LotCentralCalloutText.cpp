@@ -1,8 +1,8 @@
 #include "lots/LotCentralCalloutText.h"
 
-#include "cad/CadPaperText.h"
-#include "cad/CadTextFonts.h"
-#include "cad/FontManager.h"
+#include "cad/text/CadPaperText.h"
+#include "cad/text/CadTextFonts.h"
+#include "cad/text/FontManager.h"
 #include "lots/LotLabelFontFamily.h"
 
 #include <QFont>

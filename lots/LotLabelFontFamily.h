@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cad/LotLabelFontScope.h"
+#include "lots/LotLabelFontScope.h"
 
 #include <QString>
 

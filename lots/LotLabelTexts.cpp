@@ -1,6 +1,6 @@
 #include "lots/LotLabelTexts.h"
 
-#include "mainwindow/CdtCoordinateOrder.h"
+#include "lots/CdtCoordinateOrder.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

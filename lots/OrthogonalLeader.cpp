@@ -1,6 +1,6 @@
 #include "lots/OrthogonalLeader.h"
 
-#include "cad/CadTextFonts.h"
+#include "cad/text/CadTextFonts.h"
 #include "dxf_export/entities/DxfMultileaderGeometry.h"
 #include "lots/LeaderPathTests.h"
 

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-namespace Velmo::PolylineAnnotations {
+namespace Velmo::PolylineAnnotations
+{
 
 QPointF manualOffset(const QJsonObject& offsets, const QString& key)
 {

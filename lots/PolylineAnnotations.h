@@ -9,7 +9,8 @@
 #include <QPointF>
 #include <QString>
 
-namespace Velmo::PolylineAnnotations {
+namespace Velmo::PolylineAnnotations
+{
 
 // The manual offset stored under `key` (model units): the first two elements of an
 // array of at least two, a non-number counting as 0; (0, 0) when the key holds

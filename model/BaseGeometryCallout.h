@@ -1,16 +1,15 @@
 #pragma once
 
 // The name-callout settings that every CAD entity of the base geometry carries
-// ("name_callout" of its record). The value lives in the model; its JSON form and
-// its comparison belong to the callout library: toJson, fromJson and operator== are
-// defined in lots/BaseGeometryCallout.cpp (link velmo_lots to call them).
+// ("name_callout" of its record), with its JSON form.
 
 #include <QJsonObject>
 #include <QPointF>
 
 #include <optional>
 
-namespace Velmo::BaseGeometryCallout {
+namespace Velmo::BaseGeometryCallout
+{
 
 // Source of the callout's title row.
 enum class TextSource : qint32 {

@@ -17,7 +17,8 @@
 
 #include <optional>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // One CAD entity of the base geometry: line, polyline, polygon, arc, circle,
 // ellipse, point, spline, hatch or multileader. For arcs, circles and ellipses the

@@ -2,17 +2,20 @@
 
 #include <QHash>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 QString compactDatumText(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text.trimmed().toUpper()) {
-        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-            c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('/'))
+        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+            c == QLatin1Char('.') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+            c == QLatin1Char('/'))
             continue;
         out.append(c);
     }

@@ -3,7 +3,8 @@
 #include <QChar>
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 enum class Datum : int { WGS84 = 0, PSAD56 = 1 };
 
@@ -18,7 +19,7 @@ struct CoordSystemParams {
     QChar hemisphere = QLatin1Char('S'); // stored as given; only upper-case 'S' means south
     Datum datum = Datum::WGS84;          // consulted only when `datum_label` is blank
     QString coordinate_mode = QStringLiteral("utm");
-    QString datum_label;                 // for example "WGS 84"
+    QString datum_label; // for example "WGS 84"
     QString projected_system_id;
     MeasureMode measure_mode = MeasureMode::Planar;
 

@@ -12,7 +12,8 @@
 #include <cmath>
 #include <limits>
 
-namespace Velmo {
+namespace Velmo
+{
 
 inline QString stringOr(const QJsonObject& o, QLatin1String key, const QString& fallback = {})
 {

@@ -2,19 +2,28 @@
 
 #include <QCoreApplication>
 
-namespace Velmo {
+namespace Velmo
+{
 
 QString cadLinetypeToString(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("ACAD_ISO02W100");
-    case 2: return QStringLiteral("ACAD_ISO04W100");
-    case 3: return QStringLiteral("CENTER");
-    case 4: return QStringLiteral("HIDDEN");
-    case 5: return QStringLiteral("ACAD_ISO03W100");
-    case 6: return QStringLiteral("ACAD_ISO07W100");
-    case 7: return QStringLiteral("DASHED");
-    default: return QStringLiteral("Continuous");
+    case 1:
+        return QStringLiteral("ACAD_ISO02W100");
+    case 2:
+        return QStringLiteral("ACAD_ISO04W100");
+    case 3:
+        return QStringLiteral("CENTER");
+    case 4:
+        return QStringLiteral("HIDDEN");
+    case 5:
+        return QStringLiteral("ACAD_ISO03W100");
+    case 6:
+        return QStringLiteral("ACAD_ISO07W100");
+    case 7:
+        return QStringLiteral("DASHED");
+    default:
+        return QStringLiteral("Continuous");
     }
 }
 
@@ -70,7 +79,8 @@ CadLinetype cadLinetypeFromString(const QString& name)
     return CadLinetype::Hidden;
 }
 
-namespace {
+namespace
+{
 QString sinCapaText()
 {
     return QCoreApplication::translate("Velmo::Project", "Sin capa");

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // CAD linetype codes. "By layer" is not a value of this enumeration: entities store
 // -1 in their override field for it.
@@ -45,14 +46,14 @@ QString terrainContourLayerName(bool major);
 
 // One physical layer of the registry.
 struct LayerDef {
-    QString name;                 // "0" is the unnamed layer
-    QColor color;                 // may be invalid: no colour
+    QString name; // "0" is the unnamed layer
+    QColor color; // may be invalid: no colour
     bool visible = true;
     bool locked = false;
     bool cad_frozen = false;
     CadLinetype linetype = CadLinetype::Continuous;
-    double linetype_scale = 1.0;  // kept within 0.05..100
-    double stroke_width = 0.0;    // mm, 0 = default
+    double linetype_scale = 1.0; // kept within 0.05..100
+    double stroke_width = 0.0;   // mm, 0 = default
     int draw_order = 0;
     QString subtipo;
     bool viewport_always_visible = false;
@@ -65,7 +66,7 @@ struct LayerDef {
 struct SemanticLayerState {
     QString host_layer;
     QString key;
-    QColor color;  // may be invalid
+    QColor color; // may be invalid
     bool visible = true;
     bool locked = false;
     int draw_order = 0;

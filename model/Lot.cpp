@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmo {
+namespace Velmo
+{
 
 Lot::Lot() : uuid(newUuidText()) {}
 
@@ -64,7 +65,8 @@ bool Lot::hasMatrixLayerTracking() const
            !matrix_semantic_visibility_before.isEmpty();
 }
 
-namespace {
+namespace
+{
 
 void storeOverride(std::optional<double>& slot, double value, double minimum)
 {
@@ -372,10 +374,9 @@ int affectationRoleFromString(const QString& text)
     const int n = t.toInt(&ok);
     if (ok)
         return (n >= 1 && n <= 3) ? n : 0;
-    static const QStringList matriz = {QStringLiteral("matriz_afectada"),
-                                       QStringLiteral("matriz original"),
-                                       QStringLiteral("area matriz afectada"),
-                                       QStringLiteral("área matriz afectada")};
+    static const QStringList matriz = {
+        QStringLiteral("matriz_afectada"), QStringLiteral("matriz original"),
+        QStringLiteral("area matriz afectada"), QStringLiteral("área matriz afectada")};
     static const QStringList afectada = {QStringLiteral("area_afectada"),
                                          QStringLiteral("área afectada"),
                                          QStringLiteral("area afectada")};

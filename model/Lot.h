@@ -2,8 +2,8 @@
 
 #include "model/LotCentralCallout.h"
 #include "model/Vec3.h"
-#include "model/VertexCircleFill.h"
 #include "model/Vertex.h"
+#include "model/VertexCircleFill.h"
 
 #include <QColor>
 #include <QHash>
@@ -18,7 +18,8 @@
 #include <memory>
 #include <optional>
 
-namespace Velmo {
+namespace Velmo
+{
 
 class LotAnnotationDocument; // manual label edits; see lots/LotAnnotationDocument.h
 
@@ -35,11 +36,11 @@ struct SubtramoInfo {
 // One boundary side ("lindero") of a lot: its neighbour and the ring edges it spans.
 struct LinderoInfo {
     QString colindante;
-    QString tipo_colindante;       // "manual", "ai" or empty
+    QString tipo_colindante; // "manual", "ai" or empty
     QString start_id;
     QString end_id;
-    double distancia = 0.0;        // m
-    int tramos = 0;                // number of ring edges
+    double distancia = 0.0; // m
+    int tramos = 0;         // number of ring edges
     bool colindante_locked = false;
     QString colindante_locked_reason;
     qint64 colindante_locked_ts = 0; // ms since 1970-01-01 UTC, 0 = none
@@ -58,8 +59,8 @@ struct ReportData {
     QString manzana;
     QString calle;
     QString nombre;
-    double area_reporte = 0.0;      // not stored in the document
-    double perimetro_reporte = 0.0; // not stored in the document
+    double area_reporte = 0.0;                   // not stored in the document
+    double perimetro_reporte = 0.0;              // not stored in the document
     QMap<QString, LinderoInfo> linderos_reporte; // not stored in the document
     QString tipo_predio;
     QString ubicacion;
@@ -99,7 +100,8 @@ struct DirectrixOverride {
 // and readers call `recalcMetrics()` first when it is set. `recalcMetrics` is const
 // because the cache may be refreshed through a read-only lot (the document writer
 // does so); a lot must therefore not be shared between threads while it is stale.
-class Lot {
+class Lot
+{
 public:
     Lot();
 
@@ -119,11 +121,11 @@ public:
     };
 
     // Identity
-    QString uuid;          // 36-character UUID text without braces
+    QString uuid; // 36-character UUID text without braces
     QString display_name;
-    QString layer;         // physical layer name, canonical ("0" for none)
+    QString layer; // physical layer name, canonical ("0" for none)
     QString id_lote;
-    QString handle;        // CAD handle
+    QString handle; // CAD handle
     QString source_type = QStringLiteral("dxf");
 
     // Display flags
@@ -138,8 +140,8 @@ public:
     int color_r = -1;
     int color_g = -1;
     int color_b = -1;
-    double stroke_width = 0.0;            // mm
-    int linetype_override = -1;           // CadLinetype code
+    double stroke_width = 0.0;  // mm
+    int linetype_override = -1; // CadLinetype code
     double linetype_scale_override = 0.0;
 
     // Fill
@@ -172,8 +174,8 @@ public:
     QStringList gis_attr_names;
     QStringList gis_attr_values;
     QMap<QString, QStringList> colindantes_por_tramo; // "start-end" vertex ids -> neighbours
-    int subdivision_role = 0;  // 0 none, 1 matrix, 2 sub-lot, 3 remainder
-    int affectation_role = 0;  // 0 none, 1 matriz afectada, 2 area afectada, 3 remanente
+    int subdivision_role = 0;                         // 0 none, 1 matrix, 2 sub-lot, 3 remainder
+    int affectation_role = 0; // 0 none, 1 matriz afectada, 2 area afectada, 3 remanente
 
     // Matrix-layer tracking
     QString matrix_original_layer;

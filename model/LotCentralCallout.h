@@ -14,7 +14,8 @@
 
 class QPainter;
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The central callout of a lot: the stack of label lines (owner, name, area, perimeter)
 // drawn beside the lot and joined to its boundary by a leader. The model holds only the
@@ -24,7 +25,8 @@ namespace Velmo {
 //
 // All coordinates are drawing (model) coordinates, y up; angles are degrees,
 // counter-clockwise; heights are drawing units.
-class LotCentralCallout {
+class LotCentralCallout
+{
 public:
     // How the callout looks. Stored as the ids "frame" and "leader".
     enum class Style : int {
@@ -38,35 +40,35 @@ public:
         double height = 0.0; // cap height; rows with a height not finite or <= 0 are dropped
         QColor color;        // invalid: DXF writers use `aci`
         QString layer;
-        int aci = 256;          // AutoCAD colour index, 256 = by layer
-        QPointF position;       // centre of the line's outline
-        int editKind = -1;      // annotation edit kind of the label, -1 none
+        int aci = 256;                  // AutoCAD colour index, 256 = by layer
+        QPointF position;               // centre of the line's outline
+        int editKind = -1;              // annotation edit kind of the label, -1 none
         std::optional<double> rotation; // text angle; absent: the plan's angle
-        QString fontFamily;     // empty: the thread's current lot-label family
+        QString fontFamily;             // empty: the thread's current lot-label family
     };
 
     // The boundary segment the arrow must land on.
     struct SegmentAnchor {
         const QList<Vertex>* vertices = nullptr; // the lot's ring; null: no anchor segment
-        int segment = -1;       // side from vertex i to vertex (i + 1) mod n; -1 none
-        double clearance = 0.0; // distance along the side from its midpoint kept clear, m
+        int segment = -1;        // side from vertex i to vertex (i + 1) mod n; -1 none
+        double clearance = 0.0;  // distance along the side from its midpoint kept clear, m
         std::optional<double> t; // explicit parameter 0 (start) .. 1 (end); wins when finite
     };
 
     // A planned callout. Nothing to draw unless `rows` is not empty and `box` holds
     // exactly 4 points.
     struct Plan {
-        QList<Row> rows;     // one line each, top first, positions set
-        QList<QPointF> box;  // lower-left, lower-right, upper-right, upper-left (own frame)
-        QJsonObject leader;  // multileader record, first point on the lot (arrow); {} none
-        double angle = 0.0;  // callout rotation, degrees
+        QList<Row> rows;    // one line each, top first, positions set
+        QList<QPointF> box; // lower-left, lower-right, upper-right, upper-left (own frame)
+        QJsonObject leader; // multileader record, first point on the lot (arrow); {} none
+        double angle = 0.0; // callout rotation, degrees
         Style style = Style::Frame;
     };
 
     // The glyph outline of one text in one font, shaped at a pixel size of 1000.
     struct CenteredTextOutline {
-        QPainterPath path;   // font coordinates (y down), winding fill
-        QPointF center;      // centre of the path's bounding rectangle
+        QPainterPath path; // font coordinates (y down), winding fill
+        QPointF center;    // centre of the path's bounding rectangle
         double capHeight = 0.0;
     };
 

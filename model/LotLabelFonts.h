@@ -25,9 +25,6 @@ inline constexpr int kLotLabelFontKindCount = 7;
 // The font families of the lot labels: a global family for every kind that has none
 // of its own. Empty (or blank) means "Arial", the default family of lot labels.
 // Strings are kept as given; every reader trims them.
-//
-// The behaviour (family, JSON form, comparisons) belongs to the label graphics and is
-// defined in lots/LotLabelFonts.cpp: link velmo_lots to use it.
 struct LotLabelFonts {
     QString global;
     std::array<QString, kLotLabelFontKindCount> byKind;

@@ -2,9 +2,11 @@
 
 #include <atomic>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 quint64 nextEpoch()
 {
     static std::atomic<quint64> counter{0};

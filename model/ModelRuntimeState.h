@@ -5,16 +5,17 @@
 
 #include <array>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // Kinds of model change. Views and caches key on the revision counters that
 // `ModelRuntimeState::publish` advances for these kinds.
 enum class ModelChange : quint32 {
     LotGeometry = 0x01,
-    Structure = 0x02,   // entities added, removed or reordered: refreshes every kind
-    Style = 0x04,       // colours, widths, layer styling
-    Annotation = 0x08,  // labels and their styling
-    Background = 0x10,  // rasters, terrain, point clouds
+    Structure = 0x02,  // entities added, removed or reordered: refreshes every kind
+    Style = 0x04,      // colours, widths, layer styling
+    Annotation = 0x08, // labels and their styling
+    Background = 0x10, // rasters, terrain, point clouds
     All = 0x20,
 };
 Q_DECLARE_FLAGS(ModelChanges, ModelChange)
@@ -22,7 +23,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ModelChanges)
 
 // Revision bookkeeping of one project: an epoch that identifies the project
 // instance, a general revision, and five per-kind revision counters.
-class ModelRuntimeState {
+class ModelRuntimeState
+{
 public:
     static constexpr int kKindCounters = 5;
 

@@ -5,9 +5,11 @@
 
 #include <cmath>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 QString trProject(const char* text)
 {
@@ -57,8 +59,8 @@ void normalizeDimensionStyle(DimensionStyleData& style, int index)
         style.layer = QStringLiteral("COTAS");
     style.layer = canonicalPhysicalLayerName(style.layer);
     const QColor color = QColor::fromString(style.color_hex.trimmed());
-    style.color_hex = color.isValid() ? color.name(QColor::HexRgb).toUpper()
-                                      : QStringLiteral("#000000");
+    style.color_hex =
+        color.isValid() ? color.name(QColor::HexRgb).toUpper() : QStringLiteral("#000000");
     if (style.text_only) {
         style.suppress_extension_line_1 = true;
         style.suppress_extension_line_2 = true;
@@ -255,7 +257,8 @@ void Project::normalizeSubdivisionRoles()
     // reference; give that lot the matrix role when no lot carries it.
     if (matrixLotIndex() < 0) {
         for (const char* key : {"lote_matriz_ref", "uc_ref"}) {
-            const int index = findLotIndexByStableRef(datos_lote_matriz.value(QLatin1String(key)).toString());
+            const int index =
+                findLotIndexByStableRef(datos_lote_matriz.value(QLatin1String(key)).toString());
             if (index >= 0) {
                 lots[index].subdivision_role = 1;
                 break;
@@ -362,8 +365,8 @@ void Project::rebuildSemanticLayerRegistry()
         if (state.key.isEmpty())
             continue;
         state.host_layer = normalizedSemanticHostLayerName(state.host_layer);
-        const QString identity =
-            canonicalPhysicalLayerName(state.host_layer).toCaseFolded() + QLatin1Char('\n') + state.key;
+        const QString identity = canonicalPhysicalLayerName(state.host_layer).toCaseFolded() +
+                                 QLatin1Char('\n') + state.key;
         if (seen.contains(identity))
             continue;
         seen.insert(identity);
@@ -422,7 +425,8 @@ void Project::clearSurveyCsvSchemaForLayer(const QString& layer)
 SurveyCsvSchema Project::surveyCsvSchemaForLayer(const QString& layer) const
 {
     const QString canonical = canonicalPhysicalLayerName(layer);
-    for (auto it = survey_csv_schemas_by_layer.cbegin(); it != survey_csv_schemas_by_layer.cend(); ++it)
+    for (auto it = survey_csv_schemas_by_layer.cbegin(); it != survey_csv_schemas_by_layer.cend();
+         ++it)
         if (canonicalPhysicalLayerName(it.key()).compare(canonical, Qt::CaseInsensitive) == 0)
             return it.value();
     return SurveyCsvSchema();

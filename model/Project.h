@@ -26,7 +26,8 @@
 
 #include <optional>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The whole project in memory: entity lists held by value (implicitly shared Qt
 // lists, so copies for undo and background saves are cheap until written to),
@@ -39,7 +40,8 @@ namespace Velmo {
 // The document members (serialize*, save*, load*, lotToJson, lotFromJson,
 // writeJsonBytesAtomic, constJsonLoadEnabled) are defined by the project document
 // library (model/document); link velmo_document to use them.
-class Project {
+class Project
+{
 public:
     enum OperationMode : int { Perimetric = 0, Lotizacion = 1, Subdivision = 2 };
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 // A value that is not a number counts as 0 (fully transparent) rather than leaking
 // NaN into the file, where it would turn into null.

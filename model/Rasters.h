@@ -19,7 +19,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // An orthomosaic, image or PDF page placed under the drawing.
 struct OrthomosaicLayer {
@@ -95,9 +96,9 @@ struct TerrainRasterLayer {
     double hillshade_altitude_deg = 45.0; // light elevation above the horizon, 0..90
     double hillshade_z_factor = 1.0;      // vertical exaggeration, > 0
     double hillshade_intensity = 1.0;     // 0..1
-    int raster_width = 0;  // pixels
-    int raster_height = 0; // pixels
-    double min_x = 0.0;    // world extent, m
+    int raster_width = 0;                 // pixels
+    int raster_height = 0;                // pixels
+    double min_x = 0.0;                   // world extent, m
     double min_y = 0.0;
     double max_x = 0.0;
     double max_y = 0.0;
@@ -116,7 +117,7 @@ struct PointCloudLayer {
     QString name;
     QString source_path;
     bool is_visible = true;
-    double opacity = 0.85; // 0 .. 1
+    double opacity = 0.85;   // 0 .. 1
     double point_size = 1.4; // screen pixels, 0.5 .. 8
     QColor solid_color = QColor(0x52, 0xC4, 0xFF);
     PointCloudColorMode color_mode = PointCloudColorMode::Elevation;

@@ -2,7 +2,8 @@
 
 #include "model/Uuid.h"
 
-namespace Velmo {
+namespace Velmo
+{
 
 SurveyPoint::SurveyPoint() : uuid(newUuidText()) {}
 

@@ -1,12 +1,14 @@
 #include "model/Terrain.h"
 
-namespace Velmo {
+namespace Velmo
+{
 
 TerrainContourLabelMode terrainContourLabelModeFromKey(const QString& key,
                                                        TerrainContourLabelMode fallback)
 {
     const QString k = key.trimmed().toLower();
-    for (const char* name : {"major_only", "major", "principal", "principales", "maestra", "maestras"})
+    for (const char* name :
+         {"major_only", "major", "principal", "principales", "maestra", "maestras"})
         if (k == QLatin1String(name))
             return TerrainContourLabelMode::MajorOnly;
     for (const char* name : {"minor_only", "minor", "menores"})

@@ -14,7 +14,8 @@
 #include <QPointF>
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // Elevation colour palettes. The stored number is the document value; names come
 // from presetName / presetFromName (imagery/TerrainColormaps.h).
@@ -62,7 +63,7 @@ struct TerrainTinSurface {
 };
 
 struct TerrainContourLine {
-    QList<QPointF> points; // project coordinates, m
+    QList<QPointF> points;  // project coordinates, m
     double elevation = 0.0; // m
     bool major = false;     // index contour
     // Indices into `points` where labels sit (automatic / placed by the user). Not
@@ -120,7 +121,8 @@ struct TerrainWorkflowSettings {
     // length.
     QList<QPointF> contour_label_guide;
 
-    friend bool operator==(const TerrainWorkflowSettings&, const TerrainWorkflowSettings&) = default;
+    friend bool operator==(const TerrainWorkflowSettings&,
+                           const TerrainWorkflowSettings&) = default;
 };
 
 enum class TerrainContourLabelMode : int { MajorOnly = 0, MinorOnly = 1, AllVisible = 2, None = 3 };
@@ -134,9 +136,9 @@ struct TerrainContourStyle {
     QColor tin_color = QColor(0x50, 0x64, 0x78);
     QColor label_text_color = QColor(0, 0, 0);
     QColor label_mask_color = QColor(255, 255, 255);
-    double major_width = 0.4;      // mm
-    double minor_width = 0.15;     // mm
-    double tin_width = 0.85;       // mm
+    double major_width = 0.4;  // mm
+    double minor_width = 0.15; // mm
+    double tin_width = 0.85;   // mm
     double label_font_size = 1.0;
     double label_mask_alpha = 0.88; // 0 transparent .. 1 opaque
     bool show_labels = true;

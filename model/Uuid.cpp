@@ -5,15 +5,15 @@
 #include <cstring>
 #include <random>
 
-namespace Velmo {
+namespace Velmo
+{
 
 QUuid fastRandomUuid()
 {
     thread_local std::mt19937_64 generator = [] {
-        std::seed_seq seed{QRandomGenerator::system()->generate(),
-                           QRandomGenerator::system()->generate(),
-                           QRandomGenerator::system()->generate(),
-                           QRandomGenerator::system()->generate()};
+        std::seed_seq seed{
+            QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate(),
+            QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate()};
         return std::mt19937_64(seed);
     }();
     quint64 words[2] = {generator(), generator()};

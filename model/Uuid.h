@@ -3,7 +3,8 @@
 #include <QString>
 #include <QUuid>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // A random version-4 UUID from a per-thread generator seeded once per thread from
 // the system random source. Cheap enough to give every vertex its own identity;

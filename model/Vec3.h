@@ -1,6 +1,7 @@
 #pragma once
 
-namespace Velmo {
+namespace Velmo
+{
 
 // A plain 3D point or vector. For grid points x is easting, y northing and z
 // height (metres); local systems use the same slots for local X, Y and height.

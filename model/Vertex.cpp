@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace Velmo {
+namespace Velmo
+{
 
 Vertex::Vertex() : qa_vertex_id(fastRandomUuid()) {}
 

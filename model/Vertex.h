@@ -5,7 +5,8 @@
 #include <QString>
 #include <QUuid>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // A named vertex of a lot ring or a CAD entity.
 //
@@ -16,12 +17,12 @@ namespace Velmo {
 struct Vertex {
     Vertex();
 
-    Vec3 pos;                 // x = easting, y = northing, z = height (metres)
-    QString id;               // the vertex name ("P1", "C" for the centre of a circle...)
+    Vec3 pos;   // x = easting, y = northing, z = height (metres)
+    QString id; // the vertex name ("P1", "C" for the centre of a circle...)
     double bulge = 0.0;
-    Vec3 pos_pre_conversion;  // position before the last datum conversion
+    Vec3 pos_pre_conversion; // position before the last datum conversion
     bool has_pos_pre_conversion = false;
-    QUuid qa_vertex_id;       // stable identity for annotation edits
+    QUuid qa_vertex_id; // stable identity for annotation edits
 
     // Planar (x, y) length of the side from this vertex to `next`: the arc length for
     // a bulged side, the chord otherwise.

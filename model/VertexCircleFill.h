@@ -3,12 +3,10 @@
 #include <QColor>
 #include <QJsonObject>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // Fill of the small circles drawn at the vertices of lots and polylines.
-//
-// toJson/fromJson belong to the DXF entity support and are defined there
-// (dxf_export/entities, library velmo_dxf_entities); link it to call them.
 struct VertexCircleFill {
     bool solid = false; // the circles are filled
     QColor color;       // fill colour; invalid: the colour of the circle's outline

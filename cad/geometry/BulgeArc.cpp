@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace Velmo {
+namespace Velmo
+{
 
 ArcParams bulgeToArcParams(const Vec3& start, const Vec3& end, double bulge)
 {

@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 const QLatin1String kBranches("branches");
 const QLatin1String kPoints("points");

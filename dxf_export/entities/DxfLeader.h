@@ -15,7 +15,8 @@
 #include <QPointF>
 #include <QTransform>
 
-namespace Velmo {
+namespace Velmo
+{
 
 struct DxfLeader {
     // [p.x, p.y]

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QPointF>
 
-namespace Velmo {
+namespace Velmo
+{
 
 QJsonObject ModelLeader::data(const CadLineData& line)
 {

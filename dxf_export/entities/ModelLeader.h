@@ -8,7 +8,8 @@
 
 #include <QJsonObject>
 
-namespace Velmo {
+namespace Velmo
+{
 
 struct ModelLeader {
     // The entity's multileader object refitted to its current vertex positions (x, y

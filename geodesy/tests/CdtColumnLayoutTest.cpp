@@ -1,6 +1,6 @@
 #include "geodesy/CdtColumnLayout.h"
 
-#include "cad/CadTextFonts.h"
+#include "cad/text/CadTextFonts.h"
 
 #include <QFont>
 #include <QFontMetricsF>

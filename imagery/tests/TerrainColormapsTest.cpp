@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Velmo {
-namespace {
+namespace Velmo
+{
+namespace
+{
 
 TEST(TerrainColormaps, PresetNamesByValue)
 {
@@ -13,10 +15,14 @@ TEST(TerrainColormaps, PresetNamesByValue)
         const char* expected;
     };
     const Row rows[] = {
-        {"terrain", 0, "Terrain"},     {"turbo", 1, "Turbo"},
-        {"viridis", 2, "Viridis"},     {"magma", 3, "Magma"},
-        {"plasma", 4, "Plasma"},       {"grayscale", 5, "Grayscale"},
-        {"custom", 6, "Custom"},       {"beyond_last_is_terrain", 7, "Terrain"},
+        {"terrain", 0, "Terrain"},
+        {"turbo", 1, "Turbo"},
+        {"viridis", 2, "Viridis"},
+        {"magma", 3, "Magma"},
+        {"plasma", 4, "Plasma"},
+        {"grayscale", 5, "Grayscale"},
+        {"custom", 6, "Custom"},
+        {"beyond_last_is_terrain", 7, "Terrain"},
         {"negative_is_terrain", -1, "Terrain"},
     };
     for (const Row& row : rows) {

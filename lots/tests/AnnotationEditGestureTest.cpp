@@ -298,8 +298,8 @@ TEST(AnnotationEditGesture, SegmentDistanceLabelWithAndWithoutLeader)
 
     // Regression: a label that already holds a position could not be dragged by a leader
     // (a placement with both is refused); the leader placement now replaces the position.
-    const auto relead = AnnotationEditGesture::begin(*s4, f.ring, {}, led, AnnotationGrip::Body,
-                                                     kView, px(26, 8));
+    const auto relead =
+        AnnotationEditGesture::begin(*s4, f.ring, {}, led, AnnotationGrip::Body, kView, px(26, 8));
     ASSERT_TRUE(relead);
     const auto s5 = relead->commit(*s4, px(27, 9));
     ASSERT_TRUE(s5);

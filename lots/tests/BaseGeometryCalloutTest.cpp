@@ -14,7 +14,8 @@
 using Velmo::BaseGeometryCallout::Settings;
 using Velmo::BaseGeometryCallout::TextSource;
 
-namespace {
+namespace
+{
 
 QJsonObject parse(const char* json)
 {

@@ -3,7 +3,7 @@
 // Shared pieces of the central callout tests: one offscreen GUI application for font
 // shaping, and a fixture that makes it.
 
-#include "lots/tests/GuiTestApplication.h"
+#include "testing/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace CalloutTest
 {
 
-using LotsTest::ensureGuiApplication;
+using VelmoTest::ensureGuiApplication;
 
 // The font the tests shape with: installed with the fonts-dejavu-core package.
 inline QString testFamily()

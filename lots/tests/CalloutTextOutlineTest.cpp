@@ -1,4 +1,4 @@
-#include "cad/FontManager.h"
+#include "cad/text/FontManager.h"
 #include "lots/LotCentralCalloutText.h"
 #include "lots/LotLabelFontFamily.h"
 #include "lots/tests/CalloutTestSupport.h"

@@ -4,7 +4,7 @@
 // geometry builders and invariant checks with readable diagnostics.
 
 #include "lots/OrthogonalLeader.h"
-#include "lots/tests/GuiTestApplication.h"
+#include "testing/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace LeaderTest
 {
 
-using LotsTest::ensureGuiApplication;
+using VelmoTest::ensureGuiApplication;
 
 inline std::string str(const QPointF& p)
 {

@@ -1,9 +1,9 @@
 #include "lots/LotAnnotationPainting.h"
 
-#include "cad/FontManager.h"
+#include "cad/text/FontManager.h"
 #include "lots/LotAnnotationEditing.h"
-#include "lots/tests/GuiTestApplication.h"
 #include "model/Lot.h"
+#include "testing/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ struct Canvas {
 class LotAnnotationPainting : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { LotsTest::ensureGuiApplication(); }
+    static void SetUpTestSuite() { VelmoTest::ensureGuiApplication(); }
 };
 
 TEST_F(LotAnnotationPainting, MappedAngleFollowsMirrorsAndRotations)

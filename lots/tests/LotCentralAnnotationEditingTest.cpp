@@ -2,8 +2,8 @@
 
 #include "lots/CalloutLeaderRecord.h"
 #include "lots/LotAnnotationEditing.h"
-#include "lots/tests/GuiTestApplication.h"
 #include "model/Lot.h"
+#include "testing/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ void expectSamePlan(const Plan& a, const Plan& b)
 class LotCentralAnnotationEditing : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { LotsTest::ensureGuiApplication(); }
+    static void SetUpTestSuite() { VelmoTest::ensureGuiApplication(); }
 };
 
 TEST_F(LotCentralAnnotationEditing, ContextsNestPerThread)

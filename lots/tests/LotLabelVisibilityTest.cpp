@@ -1,5 +1,5 @@
 #include "lots/LotLabelVisibility.h"
-#include "model/tests/QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,8 @@
 
 #include <future>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The document a save is about to replace.
 struct PreviousDocument {

@@ -6,7 +6,8 @@
 
 #include <QByteArray>
 
-namespace Velmo::AtomicWriteSteps {
+namespace Velmo::AtomicWriteSteps
+{
 
 // Renames `from` over `to` in one step (file names in the local 8-bit encoding);
 // returns 0 on success, else the errno value.

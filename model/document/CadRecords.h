@@ -14,7 +14,8 @@
 #include <QSet>
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The ids already given within one section of one load, compared after Unicode case
 // folding. Every section has its own set: ids are never compared across sections.

@@ -15,9 +15,11 @@
 #include <cmath>
 #include <limits>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 const QLatin1String kLinesKey("lineas_data");
 const QLatin1String kPolylinesKey("polylines_data");

@@ -9,7 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 class Project;
 
@@ -32,8 +33,10 @@ void writeCoordinateSystemAndMapSections(const Project& project, QJsonObject& do
 void readCoordinateSystemAndMapSections(Project& project, const QJsonObject& doc,
                                         const DocumentContext& context);
 // "lotizacion_dinamica", only when the session is not empty.
-void writeLotizacionSection(const Project& project, QJsonObject& doc, const DocumentContext& context);
-void readLotizacionSection(Project& project, const QJsonObject& doc, const DocumentContext& context);
+void writeLotizacionSection(const Project& project, QJsonObject& doc,
+                            const DocumentContext& context);
+void readLotizacionSection(Project& project, const QJsonObject& doc,
+                           const DocumentContext& context);
 
 // ---- CAD lines, polylines, texts
 // "lineas_data" (always written), "polylines_data" (always written) and
@@ -52,8 +55,10 @@ void writeSurveySections(const Project& project, QJsonObject& doc, const Documen
 void readSurveySections(Project& project, const QJsonObject& doc, const DocumentContext& context);
 // "cotas_styles", "cotas_default_style_id", "cotas_data"; the reader makes sure the
 // default dimension styles exist before it reads the dimensions.
-void writeDimensionSections(const Project& project, QJsonObject& doc, const DocumentContext& context);
-void readDimensionSections(Project& project, const QJsonObject& doc, const DocumentContext& context);
+void writeDimensionSections(const Project& project, QJsonObject& doc,
+                            const DocumentContext& context);
+void readDimensionSections(Project& project, const QJsonObject& doc,
+                           const DocumentContext& context);
 // "secciones_viales_data" (read also from the older "road_cross_sections").
 void writeRoadCrossSectionSection(const Project& project, QJsonObject& doc,
                                   const DocumentContext& context);
@@ -80,8 +85,10 @@ void readTerrainSections(Project& project, const QJsonObject& doc, const Documen
 // ---- lot registry data: matrix-lot data
 // "datos_lote_matriz": written only when the project's matrix-lot data is not empty; when
 // present in a document it replaces that data (a non-object reads as an empty object).
-void writeLotRegistrySections(const Project& project, QJsonObject& doc, const DocumentContext& context);
-void readLotRegistrySections(Project& project, const QJsonObject& doc, const DocumentContext& context);
+void writeLotRegistrySections(const Project& project, QJsonObject& doc,
+                              const DocumentContext& context);
+void readLotRegistrySections(Project& project, const QJsonObject& doc,
+                             const DocumentContext& context);
 
 // ---- layouts, fonts, annotation profiles, UI state, layers
 // "layout_designs" (or the single-layout keys of older documents) with the lot

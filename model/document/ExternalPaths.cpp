@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 QString cleanedPath(const QString& text)
 {

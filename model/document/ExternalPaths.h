@@ -11,7 +11,8 @@
 
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The document form of `path`: trimmed and cleaned ("." and ".." resolved); empty
 // stays empty; a relative path is returned cleaned; an absolute path becomes relative

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-namespace Velmo {
+namespace Velmo
+{
 
 QString jsonValueToString(const QJsonValue& value)
 {

@@ -12,7 +12,8 @@
 #include <QPointF>
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // A JSON string unchanged; a number as decimal text (a whole value without fraction
 // or exponent, any other value with up to 15 significant digits); anything else "".

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <optional>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 QJsonObject vertexToJson(const Vertex& v, bool withQaId)
 {

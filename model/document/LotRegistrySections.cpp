@@ -5,7 +5,8 @@
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
 
-namespace Velmo {
+namespace Velmo
+{
 
 void writeLotRegistrySections(const Project& project, QJsonObject& doc, const DocumentContext&)
 {

@@ -28,11 +28,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace AtomicWriteSteps {
+namespace AtomicWriteSteps
+{
 
-namespace {
+namespace
+{
 
 int posixRename(const QByteArray& from, const QByteArray& to)
 {
@@ -51,7 +54,8 @@ PauseFn pauseBetweenAttempts = sleepMilliseconds;
 
 } // namespace AtomicWriteSteps
 
-namespace {
+namespace
+{
 
 // A destination that another program holds busy gets about one second to free up.
 constexpr int kReplaceAttempts = 6;
@@ -84,7 +88,8 @@ int fsyncRetrying(int fd)
 
 // Removes the temporary file on every early return; released once the file has been
 // renamed over the destination.
-class TemporaryFileGuard {
+class TemporaryFileGuard
+{
 public:
     explicit TemporaryFileGuard(QString name) : m_name(std::move(name)) {}
     ~TemporaryFileGuard()
@@ -101,7 +106,8 @@ private:
 };
 
 // Closes a descriptor when the scope ends unless it was closed on purpose.
-class DescriptorGuard {
+class DescriptorGuard
+{
 public:
     explicit DescriptorGuard(int fd) : m_fd(fd) {}
     ~DescriptorGuard()
@@ -137,8 +143,8 @@ int createTemporaryFile(const QString& folder, QString* name, int* errorCode)
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString candidate = QStringLiteral(".vrk_save_");
         for (int i = 0; i < 6; ++i)
-            candidate += QLatin1Char(
-                kSuffixChars[QRandomGenerator::global()->bounded(kSuffixCharCount)]);
+            candidate +=
+                QLatin1Char(kSuffixChars[QRandomGenerator::global()->bounded(kSuffixCharCount)]);
         const QString full = dir.filePath(candidate);
         const int fd = ::open(QFile::encodeName(full).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -174,7 +180,8 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 PreviousDocument readPreviousDocument(const QString& target)
 {
@@ -210,9 +217,8 @@ bool Project::writeJsonBytesAtomic(const QString& path, const QByteArray& bytes,
     // The two restorability checks (of the new bytes, and of the document they
     // replace) each parse a whole document; they run beside the write instead of
     // after it.
-    std::future<bool> newBytesRestorable = std::async(std::launch::async, [&bytes] {
-        return !readRestorableProject(bytes).isEmpty();
-    });
+    std::future<bool> newBytesRestorable = std::async(
+        std::launch::async, [&bytes] { return !readRestorableProject(bytes).isEmpty(); });
     return writeDocumentBytesAtomic(path, bytes, std::move(newBytesRestorable),
                                     readPreviousDocumentAsync(path), error);
 }
@@ -259,8 +265,8 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
                         .arg(folder, temporary.errorString()));
 
     if (temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return fail(trSave("No se pudo escribir el proyecto completo en %1 (¿disco lleno?).")
-                        .arg(path));
+        return fail(
+            trSave("No se pudo escribir el proyecto completo en %1 (¿disco lleno?).").arg(path));
     const int handle = temporary.handle();
     if (handle < 0)
         return fail(trSave("No se pudo escribir el proyecto completo en %1: el archivo temporal "
@@ -286,8 +292,8 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
                         .arg(path));
     // The bytes on the disk equal the bytes checked in memory.
     if (!newBytesRestorable.get())
-        return fail(
-            trSave("El contenido a guardar no es un proyecto válido; no se modificó %1.").arg(path));
+        return fail(trSave("El contenido a guardar no es un proyecto válido; no se modificó %1.")
+                        .arg(path));
     temporary.close();
     if (descriptor.close() != 0) {
         const int code = errno;
@@ -300,8 +306,8 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
     const PreviousDocument prior = previousDocument.get();
     if (prior.exists) {
         if (!prior.readError.isEmpty())
-            return fail(trSave("No se pudo leer el proyecto existente %1: %2")
-                            .arg(path, prior.readError));
+            return fail(
+                trSave("No se pudo leer el proyecto existente %1: %2").arg(path, prior.readError));
         const QByteArray& previous = prior.bytes;
         if (prior.restorable) {
             const QString backupPath = path + QStringLiteral(".bak");
@@ -336,8 +342,7 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
         AtomicWriteSteps::pauseBetweenAttempts(kReplacePauseMs);
     }
     // The guard deletes the temporary file; the destination is still the old document.
-    return fail(
-        trSave("No se pudo reemplazar %1: %2").arg(path, systemErrorText(replaceError)));
+    return fail(trSave("No se pudo reemplazar %1: %2").arg(path, systemErrorText(replaceError)));
 }
 
 } // namespace Velmo

@@ -14,16 +14,21 @@
 #include <QJsonDocument>
 #include <QtDebug>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 QString operationModeText(Project::OperationMode mode)
 {
     switch (mode) {
-    case Project::Lotizacion: return QStringLiteral("Lotización");
-    case Project::Subdivision: return QStringLiteral("Subdivisión");
-    default: return QStringLiteral("Perimétrico");
+    case Project::Lotizacion:
+        return QStringLiteral("Lotización");
+    case Project::Subdivision:
+        return QStringLiteral("Subdivisión");
+    default:
+        return QStringLiteral("Perimétrico");
     }
 }
 
@@ -52,14 +57,16 @@ QJsonObject projectSummary(const Project& project)
     s.insert(QLatin1String("total_polylines"), project.polylines.size());
     s.insert(QLatin1String("total_textos_cad"), project.texts.size());
     s.insert(QLatin1String("total_secciones_viales"), project.road_cross_sections.size());
-    s.insert(QLatin1String("total_puntos_geodesicos"), project.project_data.geodetic_support_points.size());
+    s.insert(QLatin1String("total_puntos_geodesicos"),
+             project.project_data.geodetic_support_points.size());
     s.insert(QLatin1String("total_sesiones_gnss"), project.gnss_sessions.size());
     s.insert(QLatin1String("total_capas_externas"), project.externalMapLayers.size());
     s.insert(QLatin1String("total_ortomosaicos"), project.orthomosaics.size());
     s.insert(QLatin1String("total_nubes_puntos"), project.point_clouds.size());
     s.insert(QLatin1String("modo_operacion"), operationModeText(project.operation_mode));
     s.insert(QLatin1String("tiene_sistema_coordenadas"), hasCoordinateSystem(project));
-    s.insert(QLatin1String("tiene_calibracion_local"), !project.local_site_calibration.pairs.isEmpty());
+    s.insert(QLatin1String("tiene_calibracion_local"),
+             !project.local_site_calibration.pairs.isEmpty());
     return s;
 }
 
@@ -73,12 +80,14 @@ void quarantineAndRestore(const QString& path)
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         if (!QFile::rename(path, quarantine)) {
-            qWarning().noquote() << "Se abrió el respaldo; se conserva el archivo principal deteriorado";
+            qWarning().noquote()
+                << "Se abrió el respaldo; se conserva el archivo principal deteriorado";
             return;
         }
     }
     if (!QFile::copy(backup, path))
-        qWarning().noquote() << "No se pudo restituir el archivo principal; se conserva el respaldo";
+        qWarning().noquote()
+            << "No se pudo restituir el archivo principal; se conserva el respaldo";
 }
 
 } // namespace
@@ -95,7 +104,8 @@ QJsonObject Project::serializeToJsonObject(const QString& path) const
     doc.insert(QLatin1String("version_guardado"), currentSavedVersion());
     // An autosave of a document written by a newer program keeps that version on
     // record, so that reopening the autosave still warns about it.
-    if (path.endsWith(QLatin1String(".autosave"), Qt::CaseInsensitive) && loadedFileIsNewerThanApp())
+    if (path.endsWith(QLatin1String(".autosave"), Qt::CaseInsensitive) &&
+        loadedFileIsNewerThanApp())
         doc.insert(QLatin1String("version_origen_guardado"), loaded_saved_version);
     doc.insert(QLatin1String("ruta_dxf_original"), ruta_dxf_original);
     doc.insert(QLatin1String("fecha_modificacion_proyecto"),
@@ -162,8 +172,8 @@ bool Project::loadFromJson(const QString& path)
     // Version rule: an autosave records the newer version it came from.
     loaded_saved_version = stringOr(doc, QLatin1String("version_guardado"));
     const QString origin = stringOr(doc, QLatin1String("version_origen_guardado"));
-    if (!origin.trimmed().isEmpty() &&
-        (loaded_saved_version.trimmed().isEmpty() || savedVersionIsNewer(origin, loaded_saved_version)))
+    if (!origin.trimmed().isEmpty() && (loaded_saved_version.trimmed().isEmpty() ||
+                                        savedVersionIsNewer(origin, loaded_saved_version)))
         loaded_saved_version = origin;
 
     ruta_dxf_original = stringOr(doc, QLatin1String("ruta_dxf_original"));

@@ -20,9 +20,11 @@
 #include <cmath>
 #include <limits>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 // Contour label guide points closer than this are the same point (m).
 constexpr double kGuidePointTolerance = 1e-9;
@@ -122,12 +124,18 @@ bool guideHasLength(const QList<QPointF>& guide)
 QString renderModeKey(TerrainRasterRenderMode mode)
 {
     switch (mode) {
-    case TerrainRasterRenderMode::ElevationClassified: return QStringLiteral("elevation_classified");
-    case TerrainRasterRenderMode::Hillshade: return QStringLiteral("hillshade");
-    case TerrainRasterRenderMode::ColoredHillshade: return QStringLiteral("colored_hillshade");
-    case TerrainRasterRenderMode::SlopeContinuous: return QStringLiteral("slope_continuous");
-    case TerrainRasterRenderMode::SlopeClassified: return QStringLiteral("slope_classified");
-    default: return QStringLiteral("elevation_continuous");
+    case TerrainRasterRenderMode::ElevationClassified:
+        return QStringLiteral("elevation_classified");
+    case TerrainRasterRenderMode::Hillshade:
+        return QStringLiteral("hillshade");
+    case TerrainRasterRenderMode::ColoredHillshade:
+        return QStringLiteral("colored_hillshade");
+    case TerrainRasterRenderMode::SlopeContinuous:
+        return QStringLiteral("slope_continuous");
+    case TerrainRasterRenderMode::SlopeClassified:
+        return QStringLiteral("slope_classified");
+    default:
+        return QStringLiteral("elevation_continuous");
     }
 }
 
@@ -136,7 +144,8 @@ QJsonObject terrainRasterToJson(const TerrainRasterLayer& layer, const DocumentC
     QJsonObject o;
     o.insert(QLatin1String("id"), layer.id);
     o.insert(QLatin1String("name"), layer.name);
-    o.insert(QLatin1String("source_path"), projectExternalPathToJson(context.path, layer.source_path));
+    o.insert(QLatin1String("source_path"),
+             projectExternalPathToJson(context.path, layer.source_path));
     o.insert(QLatin1String("is_visible"), layer.is_visible);
     o.insert(QLatin1String("opacity"), clamp01(layer.opacity));
     o.insert(QLatin1String("draw_order"), layer.draw_order);
@@ -149,7 +158,8 @@ QJsonObject terrainRasterToJson(const TerrainRasterLayer& layer, const DocumentC
                                               : QStringLiteral("degrees"));
     o.insert(QLatin1String("classification_interval"),
              positiveOr(layer.classification_interval, 100.0));
-    o.insert(QLatin1String("classification_origin_automatic"), layer.classification_origin_automatic);
+    o.insert(QLatin1String("classification_origin_automatic"),
+             layer.classification_origin_automatic);
     o.insert(QLatin1String("classification_origin"),
              std::isfinite(layer.classification_origin) ? layer.classification_origin : 0.0);
     o.insert(QLatin1String("hillshade_azimuth_deg"),
@@ -212,7 +222,8 @@ TerrainRasterLayer terrainRasterFromJson(const QJsonObject& o, int position, QSe
         clampedOr(numberOr(o, QLatin1String("hillshade_azimuth_deg"), 315.0), 0.0, 360.0, 315.0);
     layer.hillshade_altitude_deg =
         clampedOr(numberOr(o, QLatin1String("hillshade_altitude_deg"), 45.0), 0.0, 90.0, 45.0);
-    layer.hillshade_z_factor = positiveOr(numberOr(o, QLatin1String("hillshade_z_factor"), 1.0), 1.0);
+    layer.hillshade_z_factor =
+        positiveOr(numberOr(o, QLatin1String("hillshade_z_factor"), 1.0), 1.0);
     layer.hillshade_intensity =
         clampedOr(numberOr(o, QLatin1String("hillshade_intensity"), 1.0), 0.0, 1.0, 1.0);
     layer.raster_width = intOr(o, QLatin1String("raster_width"), 0);
@@ -233,9 +244,12 @@ TerrainRasterLayer terrainRasterFromJson(const QJsonObject& o, int position, QSe
 QString colorModeKey(PointCloudColorMode mode)
 {
     switch (mode) {
-    case PointCloudColorMode::Rgb: return QStringLiteral("rgb");
-    case PointCloudColorMode::Solid: return QStringLiteral("solid");
-    default: return QStringLiteral("elevation");
+    case PointCloudColorMode::Rgb:
+        return QStringLiteral("rgb");
+    case PointCloudColorMode::Solid:
+        return QStringLiteral("solid");
+    default:
+        return QStringLiteral("elevation");
     }
 }
 
@@ -244,13 +258,14 @@ QJsonObject pointCloudToJson(const PointCloudLayer& layer, const DocumentContext
     QJsonObject o;
     o.insert(QLatin1String("id"), layer.id);
     o.insert(QLatin1String("name"), layer.name);
-    o.insert(QLatin1String("source_path"), projectExternalPathToJson(context.path, layer.source_path));
+    o.insert(QLatin1String("source_path"),
+             projectExternalPathToJson(context.path, layer.source_path));
     o.insert(QLatin1String("is_visible"), layer.is_visible);
     o.insert(QLatin1String("opacity"), clamp01(layer.opacity));
     o.insert(QLatin1String("point_size"), clampedOr(layer.point_size, 0.5, 8.0, 1.4));
-    o.insert(QLatin1String("solid_color"),
-             opaqueColorText(layer.solid_color.isValid() ? layer.solid_color
-                                                         : kDefaultPointCloudColor));
+    o.insert(
+        QLatin1String("solid_color"),
+        opaqueColorText(layer.solid_color.isValid() ? layer.solid_color : kDefaultPointCloudColor));
     o.insert(QLatin1String("color_mode"), colorModeKey(layer.color_mode));
     o.insert(QLatin1String("draw_order"), layer.draw_order);
     o.insert(QLatin1String("point_count"), static_cast<double>(layer.point_count));
@@ -407,9 +422,11 @@ void readContourSet(TerrainContourSet& set, const QJsonObject& o)
         totalPoints += set.lines.constLast().points.size();
     }
     if (set.contour_count <= 0)
-        set.contour_count = static_cast<int>(std::min<qint64>(set.lines.size(), std::numeric_limits<int>::max()));
+        set.contour_count =
+            static_cast<int>(std::min<qint64>(set.lines.size(), std::numeric_limits<int>::max()));
     if (set.point_count <= 0)
-        set.point_count = static_cast<int>(std::min<qint64>(totalPoints, std::numeric_limits<int>::max()));
+        set.point_count =
+            static_cast<int>(std::min<qint64>(totalPoints, std::numeric_limits<int>::max()));
 }
 
 // ---- workflow settings
@@ -417,18 +434,24 @@ void readContourSet(TerrainContourSet& set, const QJsonObject& o)
 QString contourSourceKey(TerrainContourSourceType type)
 {
     switch (type) {
-    case TerrainContourSourceType::Tin: return QStringLiteral("tin");
-    case TerrainContourSourceType::Raster: return QStringLiteral("raster");
-    default: return QStringLiteral("unknown");
+    case TerrainContourSourceType::Tin:
+        return QStringLiteral("tin");
+    case TerrainContourSourceType::Raster:
+        return QStringLiteral("raster");
+    default:
+        return QStringLiteral("unknown");
     }
 }
 
 QString contourAreaKey(TerrainContourAreaType type)
 {
     switch (type) {
-    case TerrainContourAreaType::Rectangle: return QStringLiteral("rectangle");
-    case TerrainContourAreaType::Freehand: return QStringLiteral("freehand");
-    default: return QStringLiteral("none");
+    case TerrainContourAreaType::Rectangle:
+        return QStringLiteral("rectangle");
+    case TerrainContourAreaType::Freehand:
+        return QStringLiteral("freehand");
+    default:
+        return QStringLiteral("none");
     }
 }
 
@@ -476,11 +499,13 @@ void readWorkflowSettings(TerrainWorkflowSettings& s, const QJsonObject& o)
     p.max_labels_per_contour =
         intOr(params, QLatin1String("max_labels_per_contour"), p.max_labels_per_contour);
 
-    s.tin_raster_cell_size = numberOr(o, QLatin1String("tin_raster_cell_size"), s.tin_raster_cell_size);
+    s.tin_raster_cell_size =
+        numberOr(o, QLatin1String("tin_raster_cell_size"), s.tin_raster_cell_size);
     s.interpolation_cell_size =
         numberOr(o, QLatin1String("interpolation_cell_size"), s.interpolation_cell_size);
     s.interpolation_power = intOr(o, QLatin1String("interpolation_power"), s.interpolation_power);
-    s.tin_max_edge_length = numberOr(o, QLatin1String("tin_max_edge_length"), s.tin_max_edge_length);
+    s.tin_max_edge_length =
+        numberOr(o, QLatin1String("tin_max_edge_length"), s.tin_max_edge_length);
 
     const QString source = stringOr(o, QLatin1String("contour_source_type")).trimmed().toLower();
     if (source == QLatin1String("tin"))
@@ -530,10 +555,14 @@ void readWorkflowSettings(TerrainWorkflowSettings& s, const QJsonObject& o)
 QString labelModeKey(TerrainContourLabelMode mode)
 {
     switch (mode) {
-    case TerrainContourLabelMode::MinorOnly: return QStringLiteral("minor_only");
-    case TerrainContourLabelMode::AllVisible: return QStringLiteral("all_visible");
-    case TerrainContourLabelMode::None: return QStringLiteral("none");
-    default: return QStringLiteral("major_only");
+    case TerrainContourLabelMode::MinorOnly:
+        return QStringLiteral("minor_only");
+    case TerrainContourLabelMode::AllVisible:
+        return QStringLiteral("all_visible");
+    case TerrainContourLabelMode::None:
+        return QStringLiteral("none");
+    default:
+        return QStringLiteral("major_only");
     }
 }
 
@@ -601,11 +630,11 @@ void readContourStyle(TerrainContourStyle& s, const QJsonObject& o)
         s.show_labels = false;
     const QString placement =
         stringOr(o, QLatin1String("label_placement_mode")).trimmed().toLower();
-    s.label_placement_mode = (placement == QLatin1String("guide") ||
-                              placement == QLatin1String("trace") ||
-                              placement == QLatin1String("manual"))
-                                 ? TerrainContourLabelPlacementMode::Guide
-                                 : TerrainContourLabelPlacementMode::Automatic;
+    s.label_placement_mode =
+        (placement == QLatin1String("guide") || placement == QLatin1String("trace") ||
+         placement == QLatin1String("manual"))
+            ? TerrainContourLabelPlacementMode::Guide
+            : TerrainContourLabelPlacementMode::Automatic;
     ElevationColormap& map = s.colormap;
     map.enabled = boolOr(o, QLatin1String("colormap_enabled"), map.enabled);
     map.preset = presetFromName(stringOr(o, QLatin1String("colormap_preset")), map.preset);

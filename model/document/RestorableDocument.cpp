@@ -10,9 +10,11 @@
 
 #include <array>
 
-namespace Velmo {
+namespace Velmo
+{
 
-namespace {
+namespace
+{
 
 // Sections stored as arrays, including the older names a reader still accepts.
 constexpr std::array<QLatin1String, 17> kArrayPayloadKeys = {
@@ -37,16 +39,11 @@ constexpr std::array<QLatin1String, 17> kArrayPayloadKeys = {
 
 // Sections stored as objects.
 constexpr std::array<QLatin1String, 10> kObjectPayloadKeys = {
-    QLatin1String("project_data"),
-    QLatin1String("coordinate_system_params"),
-    QLatin1String("project_crs"),
-    QLatin1String("basemap_settings"),
-    QLatin1String("lotizacion_dinamica"),
-    QLatin1String("terrain_tin_surface"),
-    QLatin1String("terrain_contours"),
-    QLatin1String("datos_lote_matriz"),
-    QLatin1String("layout_design_data"),
-    QLatin1String("ui_state"),
+    QLatin1String("project_data"),        QLatin1String("coordinate_system_params"),
+    QLatin1String("project_crs"),         QLatin1String("basemap_settings"),
+    QLatin1String("lotizacion_dinamica"), QLatin1String("terrain_tin_surface"),
+    QLatin1String("terrain_contours"),    QLatin1String("datos_lote_matriz"),
+    QLatin1String("layout_design_data"),  QLatin1String("ui_state"),
 };
 
 bool looksLikeProjectJsonObject(const QJsonObject& object)

@@ -8,7 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace Velmo {
+namespace Velmo
+{
 
 // The document object of `bytes`, or an empty object when they are not a restorable
 // project document: not JSON, not a JSON object at the top level, an empty object, an

@@ -8,8 +8,8 @@
 
 #include "lots/DimensionJson.h"
 #include "lots/SurveyPointLabelPlacement.h"
-#include "mainwindow/survey/SurveyPointIds.h"
-#include "ui/road_sections/RoadCrossSectionCodes.h"
+#include "model/RoadCrossSectionCodes.h"
+#include "model/SurveyPointIds.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "model/document/CadRecords.h"
 #include "model/document/DocumentSections.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@
 
 using namespace Velmo;
 
-namespace {
+namespace
+{
 
 QJsonObject parse(const char* json)
 {
@@ -692,7 +693,8 @@ TEST(CadLineCircles, ReaderRunsTheNormalisation)
 
 // ---------------------------------------------------------------- ids
 
-namespace {
+namespace
+{
 
 enum class Section { Lines, Polylines, Texts };
 

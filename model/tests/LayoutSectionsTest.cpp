@@ -2,7 +2,7 @@
 #include "model/document/DocumentSections.h"
 #include "model/document/LayoutLotReferences.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@
 
 using namespace Velmo;
 
-namespace {
+namespace
+{
 
 QJsonObject parse(const char* json)
 {
@@ -256,7 +257,8 @@ TEST(LotRecord, FullLotRoundTrips)
 
 // ---- registry data, boundaries, roles and matrix-layer tracking
 
-namespace {
+namespace
+{
 
 using LotCheck = std::function<void(const Lot&)>;
 
@@ -529,7 +531,8 @@ TEST(LotRecord, RegistryWriterConditions)
 
 // ---- label and annotation overrides
 
-namespace {
+namespace
+{
 
 struct MinimumRow {
     const char* key;
@@ -753,7 +756,8 @@ TEST(LotRecord, OverrideWriterConditions)
         {"anchor_vertex_id": "P1", "elbow": [3, 3], "text_anchor": [4, 4], "pinned": true},
         {"anchor_vertex_id": "P2", "elbow": [5, 5], "text_anchor": [6, 6], "pinned": true},
         {"anchor_vertex_id": "P3", "elbow": [1, 1], "text_anchor": [2, 2], "pinned": false}
-    ])").array();
+    ])")
+                                    .array();
     EXPECT_EQ(o.value("directrix_overrides").toArray(), expected);
 
     // A style read from any leader word is written back as "leader".
@@ -766,7 +770,8 @@ TEST(LotRecord, OverrideWriterConditions)
 
 // ---- manual annotation edits and the complete lot
 
-namespace {
+namespace
+{
 
 const QString kEditedLotUuid = QStringLiteral("d65fad9c-46cf-4198-882d-348e3cad7367");
 
@@ -1111,7 +1116,8 @@ TEST(LotRecord, UnreadableEditsWarnAndLeaveAutomaticLabels)
     }
 }
 
-namespace {
+namespace
+{
 
 class LotRecordDocument : public ::testing::Test
 {

@@ -3,7 +3,7 @@
 
 #include "model/Project.h"
 
-#include "model/tests/QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

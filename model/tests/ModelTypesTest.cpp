@@ -4,7 +4,7 @@
 #include "model/Project.h"
 #include "model/Uuid.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,8 @@ TEST(Layers, CanonicalPhysicalNames)
         const char* input;
         const char* expected;
     };
-    const Row rows[] = {{"", "0"},          {"   ", "0"},         {"0", "0"},
-                        {" sin capa ", "0"}, {"SIN CAPA", "0"},    {" Lotes ", "Lotes"},
-                        {"00", "00"}};
+    const Row rows[] = {{"", "0"},         {"   ", "0"},         {"0", "0"},  {" sin capa ", "0"},
+                        {"SIN CAPA", "0"}, {" Lotes ", "Lotes"}, {"00", "00"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.input);
         EXPECT_EQ(canonicalPhysicalLayerName(QString::fromUtf8(row.input)),
@@ -140,7 +139,11 @@ TEST(CoordSystem, LocalModeAndDatumConversionScope)
                         {16, 'S', "WGS 84", false}, {20, 'S', "WGS 84", false},
                         {18, 'X', "WGS 84", false}, {18, 'S', "SIRGAS", false}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(QStringLiteral("%1%2 %3").arg(row.zone).arg(row.hemisphere).arg(row.label).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1%2 %3")
+                         .arg(row.zone)
+                         .arg(row.hemisphere)
+                         .arg(row.label)
+                         .toStdString());
         CoordSystemParams c;
         c.zone = row.zone;
         c.hemisphere = QLatin1Char(row.hemisphere);
@@ -157,8 +160,10 @@ TEST(CoordSystem, EpsgRoundTrip)
         char hemisphere;
         const char* datum;
     };
-    const Row rows[] = {{32718, 18, 'S', "WGS84"}, {32617, 17, 'N', "WGS84"},
-                        {24877, 17, 'S', "PSAD56"}, {24879, 19, 'S', "PSAD56"}};
+    const Row rows[] = {{32718, 18, 'S', "WGS84"},
+                        {32617, 17, 'N', "WGS84"},
+                        {24877, 17, 'S', "PSAD56"},
+                        {24879, 19, 'S', "PSAD56"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.epsg);
         CoordSystemParams c;
@@ -198,7 +203,8 @@ TEST(RuntimeState, PublishAdvancesTheKindsNamed)
         state.publish(row.changes);
         EXPECT_EQ(state.revision(), row.changes ? 1u : 0u);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(state.kindRevision(i), static_cast<quint64>(row.kinds[static_cast<size_t>(i)]))
+            EXPECT_EQ(state.kindRevision(i),
+                      static_cast<quint64>(row.kinds[static_cast<size_t>(i)]))
                 << "kind " << i;
     }
 }
@@ -320,10 +326,11 @@ TEST(ProjectModel, SavedVersionComparison)
         const char* b;
         bool newer;
     };
-    const Row rows[] = {{"1.10", "1.9", true},   {"1.9", "1.10", false}, {"2", "1.99", true},
-                        {"1.10", "1.10", false}, {"1.10.7", "1.10", false}, {" 1.12 ", "1.10", true},
-                        {"", "1.10", false},     {"abc", "1.10", false},  {"1.x", "1.0", false},
-                        {"99999999999", "1.0", false}, {"-1.0", "0.0", false}};
+    const Row rows[] = {
+        {"1.10", "1.9", true},         {"1.9", "1.10", false},    {"2", "1.99", true},
+        {"1.10", "1.10", false},       {"1.10.7", "1.10", false}, {" 1.12 ", "1.10", true},
+        {"", "1.10", false},           {"abc", "1.10", false},    {"1.x", "1.0", false},
+        {"99999999999", "1.0", false}, {"-1.0", "0.0", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " vs " + row.b);
         EXPECT_EQ(Project::savedVersionIsNewer(QString::fromUtf8(row.a), QString::fromUtf8(row.b)),

@@ -27,7 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using Velmo::Project;
 
@@ -36,8 +37,8 @@ const QByteArray kFirstDocument = QByteArrayLiteral(
     R"({"version_guardado":"1.10","modo_operacion":"Perimétrico","poligonos_data":[]})");
 const QByteArray kSecondDocument = QByteArrayLiteral(
     R"({"version_guardado":"1.10","modo_operacion":"Lotización","poligonos_data":[]})");
-const QByteArray kEarlierDocument = QByteArrayLiteral(
-    R"({"version_guardado":"1.9","modo_operacion":"Subdivisión","capas":[]})");
+const QByteArray kEarlierDocument =
+    QByteArrayLiteral(R"({"version_guardado":"1.9","modo_operacion":"Subdivisión","capas":[]})");
 
 // Left in the error out-parameter to show that a successful save does not touch it.
 const QString kUntouchedError = QStringLiteral("sin tocar");
@@ -99,7 +100,8 @@ struct ReplaceRecorder {
 };
 
 // Installs the recorder for one scope and puts the real steps back afterwards.
-class ScopedReplaceRecorder {
+class ScopedReplaceRecorder
+{
 public:
     ScopedReplaceRecorder(int failures, int error)
         : m_replace(Velmo::AtomicWriteSteps::replaceFile),
@@ -127,7 +129,8 @@ private:
 
 // A disk that fills up after `bytes` bytes of any one file: the process's file size
 // limit, with the signal that would otherwise end the process ignored.
-class ScopedFileSizeLimit {
+class ScopedFileSizeLimit
+{
 public:
     explicit ScopedFileSizeLimit(rlim_t bytes)
     {
@@ -192,8 +195,7 @@ TEST(RestorableProject, RecognisesProjectDocumentsByTheirSections)
              R"({"poligonos_data":[{"qa_annotation_angles_v1":{"schema":1,"placements":[]}}]})"),
          false},
         {"bad_lot_after_good_lot",
-         QByteArrayLiteral(R"({"poligonos_data":[{"uuid":"x"},{"qa_annotations_v1":[]}]})"),
-         false},
+         QByteArrayLiteral(R"({"poligonos_data":[{"uuid":"x"},{"qa_annotations_v1":[]}]})"), false},
         // An element that is not an object reads as an empty lot record, which has no
         // label edits to lose.
         {"lot_element_not_an_object", QByteArrayLiteral(R"({"poligonos_data":[5]})"), true},
@@ -211,17 +213,28 @@ TEST(RestorableProject, RecognisesProjectDocumentsByTheirSections)
 TEST(RestorableProject, EverySectionKeyCountsOnlyWithItsOwnJsonType)
 {
     const char* const arraySections[] = {
-        "poligonos_data",    "lineas_data",           "puntos_topograficos",
-        "polylines_data",    "textos_cad_data",       "cotas_data",
-        "secciones_viales_data", "road_cross_sections", "support_point_callouts_data",
-        "puntos_apoyo_data", "ortomosaicos_data",     "orthomosaics_data",
-        "terrain_rasters",   "point_cloud_layers",    "layout_designs",
-        "capas",             "capas_semanticas",
+        "poligonos_data",
+        "lineas_data",
+        "puntos_topograficos",
+        "polylines_data",
+        "textos_cad_data",
+        "cotas_data",
+        "secciones_viales_data",
+        "road_cross_sections",
+        "support_point_callouts_data",
+        "puntos_apoyo_data",
+        "ortomosaicos_data",
+        "orthomosaics_data",
+        "terrain_rasters",
+        "point_cloud_layers",
+        "layout_designs",
+        "capas",
+        "capas_semanticas",
     };
     const char* const objectSections[] = {
-        "project_data",      "coordinate_system_params", "project_crs",
-        "basemap_settings",  "lotizacion_dinamica",      "terrain_tin_surface",
-        "terrain_contours",  "datos_lote_matriz",        "layout_design_data",
+        "project_data",     "coordinate_system_params", "project_crs",
+        "basemap_settings", "lotizacion_dinamica",      "terrain_tin_surface",
+        "terrain_contours", "datos_lote_matriz",        "layout_design_data",
         "ui_state",
     };
     const auto document = [](const char* key, const char* value) {
@@ -333,7 +346,8 @@ TEST(ProjectAtomicWrite, SavedDocumentKeepsOrdinaryPermissions)
     ::umask(mask);
 
     ASSERT_TRUE(Project::writeJsonBytesAtomic(path, kFirstDocument));
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 
@@ -350,8 +364,8 @@ TEST(ProjectAtomicWrite, RetriesOnlyABusyDestinationSixTimes)
 {
     struct Case {
         const char* name;
-        int error;     // errno of each failed rename
-        int failures;  // renames that fail before the real one runs
+        int error;    // errno of each failed rename
+        int failures; // renames that fail before the real one runs
         bool saved;
         int attempts;
         int pauses;
@@ -419,7 +433,8 @@ void PrintTo(const RefusedCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class RefusedSave : public ::testing::TestWithParam<RefusedCase> {
+class RefusedSave : public ::testing::TestWithParam<RefusedCase>
+{
 protected:
     void SetUp() override
     {

@@ -1,6 +1,6 @@
 #include "model/Project.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 
 using namespace Velmo;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString& path)
 {
@@ -59,7 +60,8 @@ QStringList lotNames(const Project& p)
     return names;
 }
 
-class ProjectDocumentFiles : public ::testing::Test {
+class ProjectDocumentFiles : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -137,14 +139,18 @@ TEST_F(ProjectDocumentFiles, DocumentBytesAreIndentedWithSortedKeys)
     EXPECT_TRUE(summary.value("tiene_sistema_coordenadas").toBool());
     EXPECT_FALSE(summary.value("tiene_calibracion_local").toBool());
     const QString stamp = doc.value("fecha_modificacion_proyecto").toString();
-    EXPECT_TRUE(QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid()) << stamp.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid())
+        << stamp.toStdString();
     EXPECT_TRUE(Project().serializeToJsonObject(QString()).value("poligonos_data").isArray());
 }
 
 TEST_F(ProjectDocumentFiles, AutosaveOfANewerDocumentKeepsItsVersion)
 {
     const QString file = path(QStringLiteral("nuevo.vrk"));
-    writeAll(file, documentBytes(R"({"version_guardado": "1.12", "modo_operacion": "Lotización", "poligonos_data": []})"));
+    writeAll(
+        file,
+        documentBytes(
+            R"({"version_guardado": "1.12", "modo_operacion": "Lotización", "poligonos_data": []})"));
     Project p;
     ASSERT_TRUE(p.loadFromJson(file));
     EXPECT_TRUE(p.loadedFileIsNewerThanApp());
@@ -172,14 +178,17 @@ TEST_F(ProjectDocumentFiles, VersionRuleAndOperationModeOnLoad)
         Project::OperationMode mode;
     };
     const Row rows[] = {
-        {"origin_newer", R"({"version_guardado": "1.10", "version_origen_guardado": "1.12", "poligonos_data": []})",
+        {"origin_newer",
+         R"({"version_guardado": "1.10", "version_origen_guardado": "1.12", "poligonos_data": []})",
          "1.12", Project::Perimetric},
-        {"origin_older", R"({"version_guardado": "1.12", "version_origen_guardado": "1.9", "poligonos_data": []})",
+        {"origin_older",
+         R"({"version_guardado": "1.12", "version_origen_guardado": "1.9", "poligonos_data": []})",
          "1.12", Project::Perimetric},
-        {"origin_when_saved_blank", R"({"version_guardado": " ", "version_origen_guardado": "abc", "poligonos_data": []})",
+        {"origin_when_saved_blank",
+         R"({"version_guardado": " ", "version_origen_guardado": "abc", "poligonos_data": []})",
          "abc", Project::Perimetric},
-        {"mode_lower_case_is_perimetric", R"({"modo_operacion": "lotización", "poligonos_data": []})",
-         "", Project::Perimetric},
+        {"mode_lower_case_is_perimetric",
+         R"({"modo_operacion": "lotización", "poligonos_data": []})", "", Project::Perimetric},
         {"mode_subdivision", R"({"modo_operacion": "Subdivisión", "version_guardado": "1.10"})",
          "1.10", Project::Subdivision},
         {"absurd_summary_and_date", R"({"version_guardado": "1.10", "resumen_proyecto": 5,
@@ -209,7 +218,8 @@ TEST_F(ProjectDocumentFiles, LotsSectionReadsEveryElement)
     EXPECT_EQ(p.lots[0].uuid, QStringLiteral("same"));
     EXPECT_EQ(p.lots[2].uuid, QStringLiteral("same"));
 
-    writeAll(file, documentBytes(R"({"version_guardado": "1.10", "modo_operacion": "Perimétrico"})"));
+    writeAll(file,
+             documentBytes(R"({"version_guardado": "1.10", "modo_operacion": "Perimétrico"})"));
     ASSERT_TRUE(p.loadFromJson(file));
     EXPECT_TRUE(p.lots.isEmpty());
 }
@@ -231,7 +241,8 @@ TEST_F(ProjectDocumentFiles, DamagedDocumentFallsBackToBackupAndIsQuarantined)
     EXPECT_EQ(readAll(file), backupBytes);
     const QStringList quarantined = entries().filter(QStringLiteral("obra.vrk.corrupt-"));
     ASSERT_EQ(quarantined.size(), 1);
-    EXPECT_EQ(quarantined.first().size(), QStringLiteral("obra.vrk.corrupt-yyyyMMdd-HHmmss").size());
+    EXPECT_EQ(quarantined.first().size(),
+              QStringLiteral("obra.vrk.corrupt-yyyyMMdd-HHmmss").size());
     EXPECT_EQ(readAll(path(quarantined.first())), QByteArray("{ \"poligonos_data\": [ truncated"));
     EXPECT_EQ(readAll(file + QStringLiteral(".bak")), backupBytes);
 }

@@ -5,7 +5,7 @@
 #include "model/document/DocumentSections.h"
 #include "model/document/ExternalPaths.h"
 
-#include "QtPrinters.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@
 
 using namespace Velmo;
 
-namespace {
+namespace
+{
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -194,8 +195,8 @@ Project fullyPopulatedProject(const QString& folder)
     s.colormap.enabled = true;
     s.colormap.min_elev = 3000.0;
     s.colormap.max_elev = 3500.0;
-    s.colormap.custom_stops = {{0.0, QColor(0, 0, 255)}, {1.0, QColor(255, 0, 0)},
-                               {0.5, QColor(0, 255, 0)}};
+    s.colormap.custom_stops = {
+        {0.0, QColor(0, 0, 255)}, {1.0, QColor(255, 0, 0)}, {0.5, QColor(0, 255, 0)}};
     return p;
 }
 
@@ -247,9 +248,9 @@ TEST(RasterAndTerrainModel, NewAndClearedProjectTerrainDefaults)
         EXPECT_TRUE(w.contour_label_guide.isEmpty());
 
         const TerrainContourStyle& s = p->terrain_contour_style;
-        EXPECT_EQ(s.major_color, QColor(255, 235, 59));   // #FFEB3B
-        EXPECT_EQ(s.minor_color, QColor(76, 175, 80));    // #4CAF50
-        EXPECT_EQ(s.tin_color, QColor(80, 100, 120));     // #506478
+        EXPECT_EQ(s.major_color, QColor(255, 235, 59)); // #FFEB3B
+        EXPECT_EQ(s.minor_color, QColor(76, 175, 80));  // #4CAF50
+        EXPECT_EQ(s.tin_color, QColor(80, 100, 120));   // #506478
         EXPECT_EQ(s.label_text_color, QColor(0, 0, 0));
         EXPECT_EQ(s.label_mask_color, QColor(255, 255, 255));
         EXPECT_EQ(s.major_width, 0.4);
@@ -308,20 +309,26 @@ TEST(RasterAndTerrainModel, KeyReaders)
     };
     {
         const Row rows[] = {
-            {"rgb", "rgb", 1},           {"color_is_rgb", " Color ", 1},
-            {"solid", "SOLID", 2},       {"spanish_solid", "solido", 2},
-            {"elevation", "elevation", 0}, {"z", "Z", 0},
-            {"cota", " cota", 0},        {"unknown", "intensity", -1},
+            {"rgb", "rgb", 1},
+            {"color_is_rgb", " Color ", 1},
+            {"solid", "SOLID", 2},
+            {"spanish_solid", "solido", 2},
+            {"elevation", "elevation", 0},
+            {"z", "Z", 0},
+            {"cota", " cota", 0},
+            {"unknown", "intensity", -1},
             {"empty", "", -1},
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             const PointCloudColorMode fallback = PointCloudColorMode::Solid;
             const PointCloudColorMode got = pointCloudColorModeFromKey(row.key, fallback);
-            EXPECT_EQ(got, row.expected < 0 ? fallback : static_cast<PointCloudColorMode>(row.expected));
+            EXPECT_EQ(got,
+                      row.expected < 0 ? fallback : static_cast<PointCloudColorMode>(row.expected));
         }
         // The elevation names give elevation whatever the fallback.
-        EXPECT_EQ(pointCloudColorModeFromKey("cota", PointCloudColorMode::Rgb), PointCloudColorMode::Elevation);
+        EXPECT_EQ(pointCloudColorModeFromKey("cota", PointCloudColorMode::Rgb),
+                  PointCloudColorMode::Elevation);
     }
     {
         const Row rows[] = {
@@ -338,27 +345,38 @@ TEST(RasterAndTerrainModel, KeyReaders)
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             const auto fallback = TerrainRasterRenderMode::Hillshade;
-            const auto expected = row.expected < 0 ? fallback : static_cast<TerrainRasterRenderMode>(row.expected);
+            const auto expected =
+                row.expected < 0 ? fallback : static_cast<TerrainRasterRenderMode>(row.expected);
             EXPECT_EQ(terrainRasterRenderModeFromKey(row.key, fallback), expected);
         }
-        EXPECT_EQ(terrainRasterRenderModeFromKey("hillshade", TerrainRasterRenderMode::SlopeClassified),
-                  TerrainRasterRenderMode::Hillshade);
+        EXPECT_EQ(
+            terrainRasterRenderModeFromKey("hillshade", TerrainRasterRenderMode::SlopeClassified),
+            TerrainRasterRenderMode::Hillshade);
     }
     {
         const Row rows[] = {
-            {"major_only", "major_only", 0}, {"major", "MAJOR", 0},
-            {"principal", "principal", 0},   {"principales", " principales", 0},
-            {"maestra", "maestra", 0},       {"maestras", "Maestras", 0},
-            {"minor_only", "minor_only", 1}, {"minor", "minor", 1},
-            {"menores", "menores", 1},       {"all_visible", "all_visible", 2},
-            {"all", "ALL", 2},               {"todas", "todas", 2},
-            {"none", "none", 3},             {"hidden", "Hidden", 3},
-            {"sin_etiquetas", "sin_etiquetas ", 3}, {"unknown", "algunas", -1},
+            {"major_only", "major_only", 0},
+            {"major", "MAJOR", 0},
+            {"principal", "principal", 0},
+            {"principales", " principales", 0},
+            {"maestra", "maestra", 0},
+            {"maestras", "Maestras", 0},
+            {"minor_only", "minor_only", 1},
+            {"minor", "minor", 1},
+            {"menores", "menores", 1},
+            {"all_visible", "all_visible", 2},
+            {"all", "ALL", 2},
+            {"todas", "todas", 2},
+            {"none", "none", 3},
+            {"hidden", "Hidden", 3},
+            {"sin_etiquetas", "sin_etiquetas ", 3},
+            {"unknown", "algunas", -1},
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             const auto fallback = TerrainContourLabelMode::AllVisible;
-            const auto expected = row.expected < 0 ? fallback : static_cast<TerrainContourLabelMode>(row.expected);
+            const auto expected =
+                row.expected < 0 ? fallback : static_cast<TerrainContourLabelMode>(row.expected);
             EXPECT_EQ(terrainContourLabelModeFromKey(row.key, fallback), expected);
         }
         // Guards against the major names falling through to the fallback.
@@ -402,9 +420,9 @@ TEST(RasterAndTerrainModel, OrthomosaicToJsonConditionalKeys)
     plain.id = QStringLiteral("o1");
     plain.source_path = QStringLiteral("a/b.tif");
     plain.opacity = 1.7;
-    plain.pdf_vectors_only = true;       // no page: not written
-    plain.raster_width = 100;            // height unknown
-    plain.min_x = 5;                     // extent empty on y
+    plain.pdf_vectors_only = true; // no page: not written
+    plain.raster_width = 100;      // height unknown
+    plain.min_x = 5;               // extent empty on y
     plain.max_x = 9;
     const QJsonObject expectedPlain = parseObject(
         R"({"id": "o1", "name": "", "source_path": "a/b.tif", "is_visible": true,
@@ -439,8 +457,9 @@ TEST(RasterAndTerrainModel, OrthomosaicToJsonConditionalKeys)
     const QJsonObject written = noPairs.toJson();
     EXPECT_FALSE(written.contains("control_points"));
     EXPECT_EQ(written.value("pdf_vectors_only"), QJsonValue(true));
-    EXPECT_EQ(written.value("manual_world_quad").toArray(),
-              QJsonArray({QJsonArray{0, 10}, QJsonArray{10, 10}, QJsonArray{10, 0}, QJsonArray{0, 0}}));
+    EXPECT_EQ(
+        written.value("manual_world_quad").toArray(),
+        QJsonArray({QJsonArray{0, 10}, QJsonArray{10, 10}, QJsonArray{10, 0}, QJsonArray{0, 0}}));
     OrthomosaicLayer readBack = noPairs;
     readBack.control_image_points.clear(); // the unmatched image point is not stored
     EXPECT_EQ(OrthomosaicLayer::fromJson(written), readBack);
@@ -454,12 +473,11 @@ TEST(RasterAndTerrainModel, OrthomosaicFromJsonRules)
         std::function<void(const OrthomosaicLayer&)> check;
     };
     const Row rows[] = {
-        {"defaults", R"({})",
-         [](const OrthomosaicLayer& l) {
-             EXPECT_EQ(l, OrthomosaicLayer());
-         }},
+        {"defaults", R"({})", [](const OrthomosaicLayer& l) { EXPECT_EQ(l, OrthomosaicLayer()); }},
         {"legacy_path", R"({"path": "viejo/orto.jpg"})",
-         [](const OrthomosaicLayer& l) { EXPECT_EQ(l.source_path, QStringLiteral("viejo/orto.jpg")); }},
+         [](const OrthomosaicLayer& l) {
+             EXPECT_EQ(l.source_path, QStringLiteral("viejo/orto.jpg"));
+         }},
         {"path_when_source_path_not_string", R"({"source_path": 4, "path": "p.tif"})",
          [](const OrthomosaicLayer& l) { EXPECT_EQ(l.source_path, QStringLiteral("p.tif")); }},
         {"source_path_wins", R"({"source_path": "n.tif", "path": "p.tif"})",
@@ -486,9 +504,11 @@ TEST(RasterAndTerrainModel, OrthomosaicFromJsonRules)
          }},
         {"quad_of_three_dropped", R"({"manual_world_quad": [[0, 1], [2, 3], [4, 5]]})",
          [](const OrthomosaicLayer& l) { EXPECT_TRUE(l.manual_world_quad.isEmpty()); }},
-        {"quad_of_five_dropped", R"({"manual_world_quad": [[0, 1], [2, 3], [4, 5], [6, 7], [8, 9]]})",
+        {"quad_of_five_dropped",
+         R"({"manual_world_quad": [[0, 1], [2, 3], [4, 5], [6, 7], [8, 9]]})",
          [](const OrthomosaicLayer& l) { EXPECT_TRUE(l.manual_world_quad.isEmpty()); }},
-        {"short_element_leaves_four", R"({"manual_world_quad": [[0, 1], [2], [2, 3], [4, 5], [6, 7]]})",
+        {"short_element_leaves_four",
+         R"({"manual_world_quad": [[0, 1], [2], [2, 3], [4, 5], [6, 7]]})",
          [](const OrthomosaicLayer& l) { EXPECT_EQ(l.manual_world_quad.size(), 4); }},
         {"control_point_missing_values_read_zero",
          R"({"control_points": [{"image_x": 5, "world_y": 7}, 3, {"image_x": 1, "image_y": 2, "world_x": 3, "world_y": 4}]})",
@@ -504,9 +524,10 @@ TEST(RasterAndTerrainModel, OrthomosaicFromJsonRules)
 
     // Values that no JSON text can hold but an object built in memory can.
     QJsonObject withInfinity;
-    withInfinity.insert("control_points",
-                        QJsonArray{QJsonObject{{"image_x", kInf}, {"image_y", 0}, {"world_x", 0}, {"world_y", 0}},
-                                   QJsonObject{{"image_x", 1}, {"image_y", 1}, {"world_x", 2}, {"world_y", 2}}});
+    withInfinity.insert(
+        "control_points",
+        QJsonArray{QJsonObject{{"image_x", kInf}, {"image_y", 0}, {"world_x", 0}, {"world_y", 0}},
+                   QJsonObject{{"image_x", 1}, {"image_y", 1}, {"world_x", 2}, {"world_y", 2}}});
     const OrthomosaicLayer finite = OrthomosaicLayer::fromJson(withInfinity);
     EXPECT_EQ(finite.control_image_points, (QList<QPointF>{{1, 1}}));
     EXPECT_EQ(finite.control_world_points, (QList<QPointF>{{2, 2}}));
@@ -525,19 +546,23 @@ TEST(RasterAndTerrainPaths, DocumentFormOfAPath)
     const Row rows[] = {
         {"same_folder", "/proj/site/p.vrk", "/proj/site/orto.tif", "orto.tif"},
         {"sub_folder", "/proj/site/p.vrk", "/proj/site/rasters/dem.tif", "rasters/dem.tif"},
-        {"cleaned_before_relating", "/proj/site/p.vrk", "/proj/site/a/../rasters/./dem.tif", "rasters/dem.tif"},
+        {"cleaned_before_relating", "/proj/site/p.vrk", "/proj/site/a/../rasters/./dem.tif",
+         "rasters/dem.tif"},
         {"trimmed", "/proj/site/p.vrk", "  /proj/site/dem.tif \t", "dem.tif"},
         {"above_stays_absolute", "/proj/site/p.vrk", "/proj/other/dem.tif", "/proj/other/dem.tif"},
-        {"prefix_sibling_stays_absolute", "/proj/site/p.vrk", "/proj/site2/dem.tif", "/proj/site2/dem.tif"},
+        {"prefix_sibling_stays_absolute", "/proj/site/p.vrk", "/proj/site2/dem.tif",
+         "/proj/site2/dem.tif"},
         {"root_file", "/proj/site/p.vrk", "/dem.tif", "/dem.tif"},
         {"relative_cleaned", "/proj/site/p.vrk", "rasters//x/../dem.tif", "rasters/dem.tif"},
-        {"relative_above_kept_relative", "/proj/site/p.vrk", "../comun/dem.tif", "../comun/dem.tif"},
+        {"relative_above_kept_relative", "/proj/site/p.vrk", "../comun/dem.tif",
+         "../comun/dem.tif"},
         {"blank", "/proj/site/p.vrk", "   ", ""},
         {"no_project_file", "", "/datos/dem.tif", "/datos/dem.tif"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(projectExternalPathToJson(QString::fromUtf8(row.projectFile), QString::fromUtf8(row.path)),
+        EXPECT_EQ(projectExternalPathToJson(QString::fromUtf8(row.projectFile),
+                                            QString::fromUtf8(row.path)),
                   QString::fromUtf8(row.expected));
     }
 }
@@ -560,7 +585,8 @@ TEST(RasterAndTerrainPaths, PathReadFromADocument)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(projectExternalPathFromJson(QString::fromUtf8(row.projectFile), QString::fromUtf8(row.stored)),
+        EXPECT_EQ(projectExternalPathFromJson(QString::fromUtf8(row.projectFile),
+                                              QString::fromUtf8(row.stored)),
                   QString::fromUtf8(row.expected));
     }
 }
@@ -583,9 +609,11 @@ TEST(RasterAndTerrainPaths, SectionsStoreRelativePathsAndResolveThemAgainstTheRe
     p.point_clouds = {cloud};
 
     const QJsonObject doc = writeAll(p, QStringLiteral("/proj/site/p.vrk"));
-    EXPECT_EQ(doc["ortomosaicos_data"][0]["source_path"].toString(), QStringLiteral("img/orto.tif"));
+    EXPECT_EQ(doc["ortomosaicos_data"][0]["source_path"].toString(),
+              QStringLiteral("img/orto.tif"));
     EXPECT_EQ(doc["terrain_rasters"][0]["source_path"].toString(), QStringLiteral("dem/mdt.tif"));
-    EXPECT_EQ(doc["terrain_rasters"][1]["source_path"].toString(), QStringLiteral("/otro/disco/mdt.tif"));
+    EXPECT_EQ(doc["terrain_rasters"][1]["source_path"].toString(),
+              QStringLiteral("/otro/disco/mdt.tif"));
     EXPECT_EQ(doc["point_cloud_layers"][0]["source_path"].toString(), QStringLiteral("nube.laz"));
 
     // The whole folder moved: the relative references follow, the absolute one stays.
@@ -643,7 +671,8 @@ TEST(RasterAndTerrainPaths, LoadingNeverTouchesTheFilesItNames)
                     "point_cloud_layers": [{"source_path": "no_existe.laz"}],
                     "ortomosaicos_data": [{"source_path": "../fuera/nada.tif"}]})");
     }
-    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList filesBefore =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     Project p;
     ASSERT_TRUE(p.loadFromJson(doc));
@@ -652,7 +681,8 @@ TEST(RasterAndTerrainPaths, LoadingNeverTouchesTheFilesItNames)
     ASSERT_EQ(p.point_clouds.size(), 1); // a missing file still loads as a layer
     EXPECT_EQ(p.point_clouds.at(0).source_path, dir.filePath(QStringLiteral("no_existe.laz")));
     EXPECT_EQ(readFile(victim), QByteArray("no tocar"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              filesBefore);
 }
 
 // ---------------------------------------------------------------- raster sections
@@ -665,7 +695,8 @@ TEST(RasterSections, EmptyListsWriteNoKeysAndMissingKeysReadEmpty)
     EXPECT_FALSE(doc.contains("point_cloud_layers"));
     EXPECT_FALSE(doc.contains("orthomosaics_data"));
 
-    const Project p = readRasters(R"({"terrain_rasters": {"id": "x"}, "point_cloud_layers": "no"})");
+    const Project p =
+        readRasters(R"({"terrain_rasters": {"id": "x"}, "point_cloud_layers": "no"})");
     EXPECT_TRUE(p.orthomosaics.isEmpty());
     EXPECT_TRUE(p.terrain_rasters.isEmpty());
     EXPECT_TRUE(p.point_clouds.isEmpty());
@@ -673,7 +704,8 @@ TEST(RasterSections, EmptyListsWriteNoKeysAndMissingKeysReadEmpty)
 
 TEST(RasterSections, OrthomosaicLegacyKey)
 {
-    const Project legacy = readRasters(R"({"orthomosaics_data": [{"id": "viejo"}, 7, {"id": "otro"}]})");
+    const Project legacy =
+        readRasters(R"({"orthomosaics_data": [{"id": "viejo"}, 7, {"id": "otro"}]})");
     ASSERT_EQ(legacy.orthomosaics.size(), 2);
     EXPECT_EQ(legacy.orthomosaics.at(0).id, QStringLiteral("viejo"));
     EXPECT_EQ(legacy.orthomosaics.at(1).id, QStringLiteral("otro"));
@@ -710,7 +742,8 @@ TEST(RasterSections, TerrainRasterReaderRules)
          [](const TerrainRasterLayer& l) { return l.hillshade_azimuth_deg; }, 0.0},
         {"azimuth_400", R"({"hillshade_azimuth_deg": 400})",
          [](const TerrainRasterLayer& l) { return l.hillshade_azimuth_deg; }, 360.0},
-        {"azimuth_missing", R"({})", [](const TerrainRasterLayer& l) { return l.hillshade_azimuth_deg; }, 315.0},
+        {"azimuth_missing", R"({})",
+         [](const TerrainRasterLayer& l) { return l.hillshade_azimuth_deg; }, 315.0},
         {"altitude_120", R"({"hillshade_altitude_deg": 120})",
          [](const TerrainRasterLayer& l) { return l.hillshade_altitude_deg; }, 90.0},
         {"z_factor_0", R"({"hillshade_z_factor": 0})",
@@ -727,20 +760,25 @@ TEST(RasterSections, TerrainRasterReaderRules)
          [](const TerrainRasterLayer& l) { return l.classification_origin; }, -12.5},
         {"no_mode_hillshade_off", R"({"hillshade_enabled": false})", mode, 0},
         {"no_mode_hillshade_on", R"({})", mode, 3},
-        {"colour_hillshade_capitals", R"({"render_mode": "COLOUR_HILLSHADE ", "hillshade_enabled": false})", mode, 3},
-        {"unknown_mode_hillshade_off", R"({"render_mode": "relieve", "hillshade_enabled": false})", mode, 0},
+        {"colour_hillshade_capitals",
+         R"({"render_mode": "COLOUR_HILLSHADE ", "hillshade_enabled": false})", mode, 3},
+        {"unknown_mode_hillshade_off", R"({"render_mode": "relieve", "hillshade_enabled": false})",
+         mode, 0},
         {"unknown_mode_hillshade_on", R"({"render_mode": "relieve"})", mode, 3},
-        {"numeric_mode_is_wrong_type", R"({"render_mode": 4, "hillshade_enabled": false})", mode, 0},
+        {"numeric_mode_is_wrong_type", R"({"render_mode": 4, "hillshade_enabled": false})", mode,
+         0},
         {"slope_classified", R"({"render_mode": "slope_classified"})", mode, 5},
         {"pct_any_case", R"({"slope_unit": " PcT"})", unit, 1},
         {"percentage", R"({"slope_unit": "percentage"})", unit, 1},
         {"spanish_unit_is_degrees", R"({"slope_unit": "porcentaje"})", unit, 0},
         {"preset_trimmed_any_case", R"({"colormap_preset": " viridis "})", preset, 2},
         {"unknown_preset_is_terrain", R"({"colormap_preset": "Jet"})", preset, 0},
-        {"width_whole", R"({"raster_width": 640})", [](const TerrainRasterLayer& l) { return double(l.raster_width); }, 640},
+        {"width_whole", R"({"raster_width": 640})",
+         [](const TerrainRasterLayer& l) { return double(l.raster_width); }, 640},
         {"width_fraction_reads_0", R"({"raster_width": 640.5})",
          [](const TerrainRasterLayer& l) { return double(l.raster_width); }, 0},
-        {"extent", R"({"max_y": 8660000.25})", [](const TerrainRasterLayer& l) { return l.max_y; }, 8660000.25},
+        {"extent", R"({"max_y": 8660000.25})", [](const TerrainRasterLayer& l) { return l.max_y; },
+         8660000.25},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -762,30 +800,48 @@ TEST(RasterSections, TerrainRasterWriterNormalisesValues)
     const Row rows[] = {
         {"opacity_3_written_1", [](TerrainRasterLayer& l) { l.opacity = 3; }, "opacity", 1},
         {"opacity_nan_written_0", [](TerrainRasterLayer& l) { l.opacity = kNaN; }, "opacity", 0},
-        {"mode_out_of_range", [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode(9); },
-         "render_mode", "elevation_continuous"},
-        {"mode_negative", [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode(-1); },
-         "render_mode", "elevation_continuous"},
-        {"mode_colored_hillshade", [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode::ColoredHillshade; },
+        {"mode_out_of_range",
+         [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode(9); }, "render_mode",
+         "elevation_continuous"},
+        {"mode_negative",
+         [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode(-1); }, "render_mode",
+         "elevation_continuous"},
+        {"mode_colored_hillshade",
+         [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode::ColoredHillshade; },
          "render_mode", "colored_hillshade"},
-        {"mode_hillshade", [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode::Hillshade; },
+        {"mode_hillshade",
+         [](TerrainRasterLayer& l) { l.render_mode = TerrainRasterRenderMode::Hillshade; },
          "render_mode", "hillshade"},
-        {"slope_percent", [](TerrainRasterLayer& l) { l.slope_unit = TerrainSlopeUnit::Percent; }, "slope_unit", "percent"},
-        {"slope_other", [](TerrainRasterLayer& l) { l.slope_unit = TerrainSlopeUnit(7); }, "slope_unit", "degrees"},
-        {"interval_zero", [](TerrainRasterLayer& l) { l.classification_interval = 0; }, "classification_interval", 100},
-        {"interval_inf", [](TerrainRasterLayer& l) { l.classification_interval = kInf; }, "classification_interval", 100},
-        {"origin_nan", [](TerrainRasterLayer& l) { l.classification_origin = kNaN; }, "classification_origin", 0},
-        {"azimuth_high", [](TerrainRasterLayer& l) { l.hillshade_azimuth_deg = 720; }, "hillshade_azimuth_deg", 360},
-        {"azimuth_nan", [](TerrainRasterLayer& l) { l.hillshade_azimuth_deg = kNaN; }, "hillshade_azimuth_deg", 315},
-        {"altitude_low", [](TerrainRasterLayer& l) { l.hillshade_altitude_deg = -5; }, "hillshade_altitude_deg", 0},
-        {"altitude_inf", [](TerrainRasterLayer& l) { l.hillshade_altitude_deg = kInf; }, "hillshade_altitude_deg", 45},
-        {"z_factor_negative", [](TerrainRasterLayer& l) { l.hillshade_z_factor = -1; }, "hillshade_z_factor", 1},
-        {"intensity_high", [](TerrainRasterLayer& l) { l.hillshade_intensity = 4; }, "hillshade_intensity", 1},
-        {"intensity_nan", [](TerrainRasterLayer& l) { l.hillshade_intensity = kNaN; }, "hillshade_intensity", 1},
-        {"preset_name", [](TerrainRasterLayer& l) { l.colormap_preset = ColormapPreset::Grayscale; },
+        {"slope_percent", [](TerrainRasterLayer& l) { l.slope_unit = TerrainSlopeUnit::Percent; },
+         "slope_unit", "percent"},
+        {"slope_other", [](TerrainRasterLayer& l) { l.slope_unit = TerrainSlopeUnit(7); },
+         "slope_unit", "degrees"},
+        {"interval_zero", [](TerrainRasterLayer& l) { l.classification_interval = 0; },
+         "classification_interval", 100},
+        {"interval_inf", [](TerrainRasterLayer& l) { l.classification_interval = kInf; },
+         "classification_interval", 100},
+        {"origin_nan", [](TerrainRasterLayer& l) { l.classification_origin = kNaN; },
+         "classification_origin", 0},
+        {"azimuth_high", [](TerrainRasterLayer& l) { l.hillshade_azimuth_deg = 720; },
+         "hillshade_azimuth_deg", 360},
+        {"azimuth_nan", [](TerrainRasterLayer& l) { l.hillshade_azimuth_deg = kNaN; },
+         "hillshade_azimuth_deg", 315},
+        {"altitude_low", [](TerrainRasterLayer& l) { l.hillshade_altitude_deg = -5; },
+         "hillshade_altitude_deg", 0},
+        {"altitude_inf", [](TerrainRasterLayer& l) { l.hillshade_altitude_deg = kInf; },
+         "hillshade_altitude_deg", 45},
+        {"z_factor_negative", [](TerrainRasterLayer& l) { l.hillshade_z_factor = -1; },
+         "hillshade_z_factor", 1},
+        {"intensity_high", [](TerrainRasterLayer& l) { l.hillshade_intensity = 4; },
+         "hillshade_intensity", 1},
+        {"intensity_nan", [](TerrainRasterLayer& l) { l.hillshade_intensity = kNaN; },
+         "hillshade_intensity", 1},
+        {"preset_name",
+         [](TerrainRasterLayer& l) { l.colormap_preset = ColormapPreset::Grayscale; },
          "colormap_preset", "Grayscale"},
-        {"preset_out_of_range", [](TerrainRasterLayer& l) { l.colormap_preset = ColormapPreset(42); },
-         "colormap_preset", "Terrain"},
+        {"preset_out_of_range",
+         [](TerrainRasterLayer& l) { l.colormap_preset = ColormapPreset(42); }, "colormap_preset",
+         "Terrain"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -804,12 +860,13 @@ TEST(RasterSections, TerrainRasterIdsAreMadeUnique)
     ASSERT_EQ(p.terrain_rasters.size(), 6);
     EXPECT_EQ(p.terrain_rasters.at(0).id, QStringLiteral("a"));
     EXPECT_EQ(p.terrain_rasters.at(4).id, QStringLiteral("b"));
-    const QRegularExpression fresh(
-        QStringLiteral("^dsm_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QRegularExpression fresh(QStringLiteral(
+        "^dsm_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     QSet<QString> ids;
     for (int i : {1, 2, 3, 5}) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(fresh.match(p.terrain_rasters.at(i).id).hasMatch()) << p.terrain_rasters.at(i).id.toStdString();
+        EXPECT_TRUE(fresh.match(p.terrain_rasters.at(i).id).hasMatch())
+            << p.terrain_rasters.at(i).id.toStdString();
     }
     for (const TerrainRasterLayer& l : p.terrain_rasters)
         ids.insert(l.id);
@@ -846,9 +903,12 @@ TEST(RasterSections, PointCloudReaderRules)
              PointCloudLayer expected;
              EXPECT_EQ(l, expected);
          }},
-        {"size_too_small", R"({"point_size": 0.1})", [](const PointCloudLayer& l) { EXPECT_EQ(l.point_size, 0.5); }},
-        {"size_too_large", R"({"point_size": 20})", [](const PointCloudLayer& l) { EXPECT_EQ(l.point_size, 8.0); }},
-        {"opacity_clamped", R"({"opacity": 1.5})", [](const PointCloudLayer& l) { EXPECT_EQ(l.opacity, 1.0); }},
+        {"size_too_small", R"({"point_size": 0.1})",
+         [](const PointCloudLayer& l) { EXPECT_EQ(l.point_size, 0.5); }},
+        {"size_too_large", R"({"point_size": 20})",
+         [](const PointCloudLayer& l) { EXPECT_EQ(l.point_size, 8.0); }},
+        {"opacity_clamped", R"({"opacity": 1.5})",
+         [](const PointCloudLayer& l) { EXPECT_EQ(l.opacity, 1.0); }},
         {"colour_not_a_colour", R"({"solid_color": "azulito"})",
          [](const PointCloudLayer& l) { EXPECT_EQ(l.solid_color, QColor(82, 196, 255)); }},
         {"colour_keyword", R"({"solid_color": "red"})",
@@ -879,7 +939,9 @@ TEST(RasterSections, PointCloudReaderRules)
         {"id_untrimmed", R"({"id": " nube "})",
          [](const PointCloudLayer& l) { EXPECT_EQ(l.id, QStringLiteral(" nube ")); }},
         {"legacy_path", R"({"path": "nubes/a.las"})",
-         [](const PointCloudLayer& l) { EXPECT_EQ(l.source_path, QStringLiteral("/proj/site/nubes/a.las")); }},
+         [](const PointCloudLayer& l) {
+             EXPECT_EQ(l.source_path, QStringLiteral("/proj/site/nubes/a.las"));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -980,9 +1042,12 @@ TEST(TerrainSections, ContourSetRules)
         int level, contours, points;
     };
     const Row rows[] = {
-        {"positive_counts_kept", R"({"level_count": 3, "contour_count": 40, "point_count": 900})", 3, 40, 900},
-        {"zero_counts_replaced", R"({"level_count": 0, "contour_count": 0, "point_count": 0})", 0, 1, 2},
-        {"negative_counts_replaced", R"({"level_count": -4, "contour_count": -1, "point_count": -9})", -4, 1, 2},
+        {"positive_counts_kept", R"({"level_count": 3, "contour_count": 40, "point_count": 900})",
+         3, 40, 900},
+        {"zero_counts_replaced", R"({"level_count": 0, "contour_count": 0, "point_count": 0})", 0,
+         1, 2},
+        {"negative_counts_replaced",
+         R"({"level_count": -4, "contour_count": -1, "point_count": -9})", -4, 1, 2},
         {"summary_not_an_object", R"([1, 2, 3])", 0, 1, 2},
     };
     for (const Row& row : rows) {
@@ -1030,28 +1095,44 @@ TEST(TerrainSections, WorkflowSettingsReaderRules)
     };
     const Row rows[] = {
         {"dsm_capitals_is_raster", R"({"contour_source_type": "DSM"})",
-         [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Raster); }},
+         [](const TerrainWorkflowSettings& w) {
+             EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Raster);
+         }},
         {"dem_is_raster", R"({"contour_source_type": "dem"})",
-         [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Raster); }},
+         [](const TerrainWorkflowSettings& w) {
+             EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Raster);
+         }},
         {"tin_trailing_blank", R"({"contour_source_type": "tin "})",
-         [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Tin); }},
+         [](const TerrainWorkflowSettings& w) {
+             EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Tin);
+         }},
         {"unknown_source", R"({"contour_source_type": "puntos"})",
-         [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Unknown); }},
+         [](const TerrainWorkflowSettings& w) {
+             EXPECT_EQ(w.contour_source_type, TerrainContourSourceType::Unknown);
+         }},
         {"raster_id_trimmed", R"({"contour_source_raster_id": "  dem-1 "})",
-         [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_source_raster_id, QStringLiteral("dem-1")); }},
-        {"lasso_four_points", R"({"contour_area_type": "lasso", "contour_area": [[0, 0], [4, 0], [4, 4], [0, 4]]})",
+         [](const TerrainWorkflowSettings& w) {
+             EXPECT_EQ(w.contour_source_raster_id, QStringLiteral("dem-1"));
+         }},
+        {"lasso_four_points",
+         R"({"contour_area_type": "lasso", "contour_area": [[0, 0], [4, 0], [4, 4], [0, 4]]})",
          [](const TerrainWorkflowSettings& w) {
              EXPECT_EQ(w.contour_area_type, TerrainContourAreaType::Freehand);
              EXPECT_EQ(w.contour_area.size(), 4);
          }},
-        {"rectangular", R"({"contour_area_type": " Rectangular", "contour_area": [[0, 0], [4, 0], [4, 4], [0, 4]]})",
-         [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_area_type, TerrainContourAreaType::Rectangle); }},
-        {"rectangle_two_points", R"({"contour_area_type": "rectangle", "contour_area": [[0, 0], [4, 4]]})",
+        {"rectangular",
+         R"({"contour_area_type": " Rectangular", "contour_area": [[0, 0], [4, 0], [4, 4], [0, 4]]})",
+         [](const TerrainWorkflowSettings& w) {
+             EXPECT_EQ(w.contour_area_type, TerrainContourAreaType::Rectangle);
+         }},
+        {"rectangle_two_points",
+         R"({"contour_area_type": "rectangle", "contour_area": [[0, 0], [4, 4]]})",
          [](const TerrainWorkflowSettings& w) {
              EXPECT_EQ(w.contour_area_type, TerrainContourAreaType::None);
              EXPECT_TRUE(w.contour_area.isEmpty());
          }},
-        {"short_area_points_skipped", R"({"contour_area_type": "polygon", "contour_area": [[0, 0], [4], [4, 4], [0, "a"]]})",
+        {"short_area_points_skipped",
+         R"({"contour_area_type": "polygon", "contour_area": [[0, 0], [4], [4, 4], [0, "a"]]})",
          [](const TerrainWorkflowSettings& w) {
              EXPECT_EQ(w.contour_area_type, TerrainContourAreaType::Freehand);
              EXPECT_EQ(w.contour_area, (QList<QPointF>{{0, 0}, {4, 4}, {0, 0}}));
@@ -1064,9 +1145,11 @@ TEST(TerrainSections, WorkflowSettingsReaderRules)
          [](const TerrainWorkflowSettings& w) {
              EXPECT_EQ(w.contour_label_guide, (QList<QPointF>{{0, 0}, {3, 4}}));
          }},
-        {"guide_within_tolerance_dropped", R"({"contour_label_guide": [[0, 0], [1e-10, 0], [0, 2]]})",
+        {"guide_within_tolerance_dropped",
+         R"({"contour_label_guide": [[0, 0], [1e-10, 0], [0, 2]]})",
          [](const TerrainWorkflowSettings& w) { EXPECT_EQ(w.contour_label_guide.size(), 2); }},
-        {"params_over_current_values", R"({"contour_params": {"interval": 0.25, "filter_method": " media ",
+        {"params_over_current_values",
+         R"({"contour_params": {"interval": 0.25, "filter_method": " media ",
                                            "min_points": 3.5, "max_labels_per_contour": 6}})",
          [](const TerrainWorkflowSettings& w) {
              EXPECT_EQ(w.contour_params.interval, 0.25);
@@ -1075,7 +1158,8 @@ TEST(TerrainSections, WorkflowSettingsReaderRules)
              EXPECT_EQ(w.contour_params.max_labels_per_contour, 6);
              EXPECT_EQ(w.contour_params.index_interval, 5.0);
          }},
-        {"no_clamping", R"({"interpolation_power": -3, "interpolation_cell_size": -1, "tin_max_edge_length": 12.5})",
+        {"no_clamping",
+         R"({"interpolation_power": -3, "interpolation_cell_size": -1, "tin_max_edge_length": 12.5})",
          [](const TerrainWorkflowSettings& w) {
              EXPECT_EQ(w.interpolation_power, -3);
              EXPECT_EQ(w.interpolation_cell_size, -1.0);
@@ -1085,7 +1169,8 @@ TEST(TerrainSections, WorkflowSettingsReaderRules)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QByteArray json = QByteArray(R"({"terrain_workflow_settings": )") + row.settings + "}";
+        const QByteArray json =
+            QByteArray(R"({"terrain_workflow_settings": )") + row.settings + "}";
         row.check(readTerrain(json.constData()).terrain_workflow_settings);
     }
 
@@ -1233,8 +1318,9 @@ TEST(RasterAndTerrainRoundTrip, ThroughTheDocumentFile)
     EXPECT_EQ(loaded.terrain_contour_style.label_mode, original.terrain_contour_style.label_mode);
 
     const QJsonObject again = loaded.serializeToJsonObject(file);
-    for (const char* key : {"ortomosaicos_data", "terrain_rasters", "point_cloud_layers", "terrain_tin_surface",
-                            "terrain_contours", "terrain_workflow_settings"}) {
+    for (const char* key :
+         {"ortomosaicos_data", "terrain_rasters", "point_cloud_layers", "terrain_tin_surface",
+          "terrain_contours", "terrain_workflow_settings"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(again.value(QLatin1String(key)), doc.value(QLatin1String(key)));
     }

@@ -1,0 +1,5 @@
+#include "loose/Loose.h"
+int loose()
+{
+    return looseValue();
+}

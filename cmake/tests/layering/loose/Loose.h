@@ -1,0 +1,5 @@
+#pragma once
+inline int looseValue()
+{
+    return 3;
+}
