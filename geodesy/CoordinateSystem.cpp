@@ -162,6 +162,22 @@ void shiftUtm(double easting, double northing, int zone, char hemisphere, const 
     double height = 0.0;
     CoordinateSystem::cartesianToLatLon(x + dx, y + dy, z + dz, to.a, to.f, lat2, lon2, height);
     CoordinateSystem::latLonToUtm(lat2, lon2, zone, to, outE, outN);
+
+    // The output stays on the caller's grid: same zone and same hemisphere convention.
+    // Near the equator the shift (some 370 m north-south) can carry a point across it;
+    // re-expressing the northing in the other convention there would move it by
+    // 10000 km in the caller's project and break the round trip. So a southern point
+    // that lands just north of the equator keeps a northing slightly above 10000000,
+    // and a northern one that lands just south of it gets a small negative northing,
+    // the continuous extension of each grid.
+    if (!(std::abs(lat2) <= 90.0 && std::abs(lon2) <= 180.0))
+        return; // latLonToUtm refused the position and wrote zeros; keep them
+    const bool landedSouth = lat2 < 0.0; // latLonToUtm's own choice
+    const bool callerSouth = hemisphere == 'S';
+    if (landedSouth && !callerSouth)
+        outN -= kUtmSouthFalseNorthing;
+    else if (!landedSouth && callerSouth)
+        outN += kUtmSouthFalseNorthing;
 }
 
 } // namespace

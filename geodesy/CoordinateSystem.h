@@ -87,9 +87,13 @@ public:
     // Datum shift of UTM coordinates by the three-parameter geocentric translation
     // WGS 84 -> PSAD 56 of (+279, −175, +379) m, applied at ellipsoidal height 0 (the
     // height is neither taken nor returned). Input and output are in the caller's
-    // zone, whatever the longitude of the point; `hemisphere` ('S' = south) qualifies
-    // the input northing, while the output northing carries the southern false
-    // northing only when the converted latitude is negative.
+    // zone, whatever the longitude of the point, and in the same hemisphere
+    // convention: `hemisphere` ('S' = south, anything else north) qualifies both the
+    // input and the output northing. A point the shift carries across the equator is
+    // therefore not re-expressed in the other convention: with 'S' it may come out
+    // slightly above 10000000 m, with any other letter slightly below 0. Projects and
+    // files keep one hemisphere for all their points, so this keeps every shifted point
+    // on the caller's grid and makes the round trip exact on both sides of the equator.
     //
     // transformPSAD56toWGS84 is refined until transformWGS84toPSAD56 maps its result
     // back onto its input (to well below a micrometre), so the two are exact inverses.

@@ -27,7 +27,8 @@ bool isValidHemisphere(QChar hemisphere)
 }
 
 // Converts one point of a convertible system to its alternative datum, in the
-// system's own zone.
+// system's own zone and hemisphere convention, so that the difference is the datum
+// shift also for a point the shift carries across the equator.
 void convertToAlternative(const CoordSystemParams& system, double easting, double northing,
                           double& outE, double& outN)
 {

@@ -360,10 +360,32 @@ TEST(HelmertDeltaAtPoint, ShiftOrRefusal)
 {
     double de = -7.0;
     double dn = -7.0;
-    // 520000 9400000 in zone 17 -> 520248.313551 9400373.882547 (PROJ).
-    ASSERT_TRUE(helmertDeltaAtPoint(utmSystem(17, 'S', "WGS 84"), 520000, 9400000, &de, &dn));
-    EXPECT_NEAR(de, 248.313551, kShiftTolM);
-    EXPECT_NEAR(dn, 373.882547, kShiftTolM);
+    // Shifts from PROJ's cs2cs (same translation, same hemisphere on both sides). Near
+    // the equator the point crosses it, and the shift must still be the few hundred
+    // metres of the datum change, not the 10000 km between the two false northings.
+    struct Shift {
+        const char* name;
+        CoordSystemParams system;
+        double e, n;
+        double deltaE, deltaN;
+    } shifts[] = {
+        // 520000 9400000 in zone 17 -> 520248.313551 9400373.882547.
+        {"zone17_wgs", utmSystem(17, 'S', "WGS 84"), 520000, 9400000, 248.313551, 373.882547},
+        // 500000 9999900 in zone 18 -> 500224.110635 10000278.848829.
+        {"wgs_south_lands_north", utmSystem(18, 'S', "WGS 84"), 500000, 9999900, 224.110635,
+         378.848829},
+        {"psad_north_lands_south", utmSystem(18, 'S', "PSAD 56"), 500224.110635, 10000278.848829,
+         -224.110635, -378.848829},
+        {"psad_north_convention_lands_south", utmSystem(18, 'N', "PSAD 56"), 500224.110635,
+         278.848829, -224.110635, -378.848829},
+    };
+    for (const Shift& row : shifts) {
+        SCOPED_TRACE(row.name);
+        de = dn = -7.0;
+        ASSERT_TRUE(helmertDeltaAtPoint(row.system, row.e, row.n, &de, &dn));
+        EXPECT_NEAR(de, row.deltaE, kShiftTolM);
+        EXPECT_NEAR(dn, row.deltaN, kShiftTolM);
+    }
 
     struct Row {
         const char* name;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace Velmo
 {
@@ -20,16 +21,16 @@ constexpr double kRoundTripM = 1e-6;
 struct ShiftRow {
     const char* name;
     int zone;
-    char hemisphere;
+    char hemisphere;     // of the input and of the output
     double wgsE, wgsN;   // input, WGS 84
-    double psadE, psadN; // expected, PSAD 56 (northing in the convention of its latitude)
+    double psadE, psadN; // expected, PSAD 56, in the same hemisphere convention
 };
 
 // Expected values from PROJ 9.1.1, the same three-parameter geocentric translation at
 // height 0, e.g.:
 //   echo "500000 8600000" | cs2cs -f %.6f +proj=utm +zone=18 +south +datum=WGS84
 //     +to +proj=utm +zone=18 +south +ellps=intl +towgs84=-279,175,-379
-// (without +south for the northern rows).
+// (without +south on both sides for the northern rows).
 const ShiftRow kShiftRows[] = {
     {"piura_zone17", 17, 'S', 540693.749919, 9425824.098638, 540942.282264, 9426198.271263},
     {"tumbes_zone17", 17, 'S', 560000.0, 9605000.0, 560248.639396, 9605375.979237},
@@ -46,10 +47,29 @@ const ShiftRow kShiftRows[] = {
     {"puno_zone19", 19, 'S', 390573.867136, 8248474.298300, 390769.928195, 8248841.943961},
     {"south_zone19", 19, 'S', 450000.0, 8000000.0, 450196.820507, 8000363.606556},
     {"tacna_zone19", 19, 'S', 500000.0, 8065131.102050, 500197.678716, 8065495.801022},
-    // 100 m south of the equator in WGS 84 is some 279 m north of it in PSAD 56: the
-    // output northing switches to the northern convention (PROJ, forced to +south,
-    // gives 10000278.848829).
-    {"crosses_equator_northwards", 18, 'S', 500000.0, 9999900.0, 500224.110635, 278.848829},
+
+    // Around the equator (Peru's northern border reaches 0.04° S). The shift moves
+    // points some 379 m north, so a point up to that far south of the equator lands
+    // north of it; its northing stays in the input's convention: above 10000000 with
+    // 'S', small and positive with 'N' for a WGS point given with a negative northing.
+    {"z17_south_crosses_north", 17, 'S', 560000.0, 9999900.0, 560248.415679, 10000278.866808},
+    {"z17_south_on_equator", 17, 'S', 560000.0, 10000000.0, 560248.415623, 10000378.867353},
+    {"z17_south_stays_south", 17, 'S', 560000.0, 9999500.0, 560248.415905, 9999878.864630},
+    {"z17_north_on_equator", 17, 'N', 560000.0, 0.0, 560248.415623, 378.867353},
+    {"z17_north_from_south", 17, 'N', 560000.0, -100.0, 560248.415679, 278.866808},
+    {"z17_north_stays_north", 17, 'N', 560000.0, 200.0, 560248.415510, 578.868441},
+    {"z18_south_crosses_north", 18, 'S', 500000.0, 9999900.0, 500224.110635, 10000278.848829},
+    {"z18_south_on_equator", 18, 'S', 500000.0, 10000000.0, 500224.110635, 10000378.848983},
+    {"z18_south_stays_south", 18, 'S', 500000.0, 9999500.0, 500224.110636, 9999878.848214},
+    {"z18_north_on_equator", 18, 'N', 500000.0, 0.0, 500224.110635, 378.848983},
+    {"z18_north_from_south", 18, 'N', 500000.0, -100.0, 500224.110635, 278.848829},
+    {"z18_north_stays_north", 18, 'N', 500000.0, 200.0, 500224.110634, 578.849290},
+    {"z19_south_crosses_north", 19, 'S', 440000.0, 9999900.0, 440197.791492, 10000278.864745},
+    {"z19_south_on_equator", 19, 'S', 440000.0, 10000000.0, 440197.791548, 10000378.864550},
+    {"z19_south_stays_south", 19, 'S', 440000.0, 9999500.0, 440197.791268, 9999878.865526},
+    {"z19_north_on_equator", 19, 'N', 440000.0, 0.0, 440197.791548, 378.864550},
+    {"z19_north_from_south", 19, 'N', 440000.0, -100.0, 440197.791492, 278.864745},
+    {"z19_north_stays_north", 19, 'N', 440000.0, 200.0, 440197.791660, 578.864158},
 };
 
 TEST(DatumShift, WgsToPsadAgreesWithProj)
@@ -68,10 +88,9 @@ TEST(DatumShift, WgsToPsadAgreesWithProj)
 TEST(DatumShift, PsadToWgsInvertsTheReferenceDirection)
 {
     // PROJ's forward values read backwards: the reverse shift must land on the WGS 84
-    // point that PROJ started from.
+    // point that PROJ started from, also when that point lies on the other side of
+    // the equator.
     for (const ShiftRow& row : kShiftRows) {
-        if (row.psadN < 1000.0)
-            continue; // its PSAD northing is northern while the WGS one is southern
         SCOPED_TRACE(row.name);
         double e = 0.0;
         double n = 0.0;
@@ -85,8 +104,6 @@ TEST(DatumShift, PsadToWgsInvertsTheReferenceDirection)
 TEST(DatumShift, RoundTripsWithinAMicrometre)
 {
     for (const ShiftRow& row : kShiftRows) {
-        if (row.psadN < 1000.0)
-            continue;
         SCOPED_TRACE(row.name);
         // PSAD -> WGS -> PSAD
         double wE = 0.0, wN = 0.0, pE = 0.0, pN = 0.0;
@@ -102,6 +119,60 @@ TEST(DatumShift, RoundTripsWithinAMicrometre)
         CoordinateSystem::transformPSAD56toWGS84(p2E, p2N, row.zone, row.hemisphere, w2E, w2N);
         EXPECT_NEAR(w2E, row.wgsE, kRoundTripM);
         EXPECT_NEAR(w2N, row.wgsN, kRoundTripM);
+    }
+}
+
+TEST(DatumShift, BothConventionsDescribeTheSamePointAtTheEquator)
+{
+    // The same physical point given in either convention must shift to the same
+    // physical point, the two northings 10000000 m apart, in both directions: a PSAD 56
+    // point exactly on the equator lands some 367 m south of it in WGS 84, below
+    // 10000000 with 'S' and negative with 'N'. Both directions and their round trips.
+    struct Row {
+        const char* name;
+        int zone;
+        double e;
+        double northernN; // northern-convention northing; +10000000 for the southern one
+    } rows[] = {
+        {"z17_on_equator", 17, 560000.0, 0.0},   {"z18_on_equator", 18, 500224.0, 0.0},
+        {"z19_on_equator", 19, 440000.0, 0.0},   {"z18_just_south", 18, 500224.0, -0.001},
+        {"z18_just_north", 18, 500224.0, 0.001}, {"z17_400m_south", 17, 380000.0, -400.0},
+        {"z19_400m_north", 19, 620000.0, 400.0},
+    };
+    using Shift = void (*)(double, double, int, char, double&, double&);
+    const struct {
+        const char* name;
+        Shift shift;
+        Shift inverse;
+    } directions[] = {
+        {"wgs_to_psad", &CoordinateSystem::transformWGS84toPSAD56,
+         &CoordinateSystem::transformPSAD56toWGS84},
+        {"psad_to_wgs", &CoordinateSystem::transformPSAD56toWGS84,
+         &CoordinateSystem::transformWGS84toPSAD56},
+    };
+    for (const auto& direction : directions) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(direction.name) + " " + row.name);
+            double northE = 0.0, northN = 0.0, southE = 0.0, southN = 0.0;
+            direction.shift(row.e, row.northernN, row.zone, 'N', northE, northN);
+            direction.shift(row.e, row.northernN + 10000000.0, row.zone, 'S', southE, southN);
+            EXPECT_NEAR(southE, northE, kRoundTripM);
+            EXPECT_NEAR(southN - 10000000.0, northN, kRoundTripM);
+            // About 367..379 m north for WGS -> PSAD, as far south the other way.
+            const double movedNorth = northN - row.northernN;
+            EXPECT_GT(std::abs(movedNorth), 360.0);
+            EXPECT_LT(std::abs(movedNorth), 385.0);
+            EXPECT_EQ(movedNorth > 0.0,
+                      direction.shift == &CoordinateSystem::transformWGS84toPSAD56);
+
+            double backE = 0.0, backN = 0.0;
+            direction.inverse(southE, southN, row.zone, 'S', backE, backN);
+            EXPECT_NEAR(backE, row.e, kRoundTripM);
+            EXPECT_NEAR(backN, row.northernN + 10000000.0, kRoundTripM);
+            direction.inverse(northE, northN, row.zone, 'N', backE, backN);
+            EXPECT_NEAR(backE, row.e, kRoundTripM);
+            EXPECT_NEAR(backN, row.northernN, kRoundTripM);
+        }
     }
 }
 
