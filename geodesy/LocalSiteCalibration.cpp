@@ -27,6 +27,21 @@ LocalSiteCalibrationResult failure(const LocalSiteCalibration& calibration, cons
     return r;
 }
 
+// A fit that fails once the pairs are classified still reports how many controls and
+// checks it found: the dialog shows them next to the error, and "0 controles" would
+// point the user to the wrong cause (for example when the controls merely coincide).
+LocalSiteCalibrationResult failureAfterClassification(const LocalSiteCalibration& calibration,
+                                                      const LocalSiteCalibrationResult& classified,
+                                                      const QString& error)
+{
+    LocalSiteCalibrationResult r = failure(calibration, error);
+    r.horizontalControlCount = classified.horizontalControlCount;
+    r.horizontalCheckCount = classified.horizontalCheckCount;
+    r.verticalControlCount = classified.verticalControlCount;
+    r.verticalCheckCount = classified.verticalCheckCount;
+    return r;
+}
+
 struct Stat {
     double sumSquares = 0.0;
     double maximum = 0.0;
@@ -181,6 +196,7 @@ LocalSiteCalibrationResult LocalSiteCalibration::solve() const
                             std::isfinite(p.local.x) && std::isfinite(p.local.y) &&
                             (!p.hasHeight || (std::isfinite(p.utm.z) && std::isfinite(p.local.z)));
         if (!finite) {
+            // The classification is interrupted, so its partial counts are not reported.
             const QString name = p.id.trimmed().isEmpty() ? QStringLiteral("sin nombre") : p.id;
             return failure(
                 *this, QStringLiteral("El par %1 contiene coordenadas no numéricas o no finitas.")
@@ -204,8 +220,8 @@ LocalSiteCalibrationResult LocalSiteCalibration::solve() const
 
     // 2.
     if (hControls.isEmpty())
-        return failure(
-            *this, QStringLiteral("Se requiere al menos un par usado como control horizontal."));
+        return failureAfterClassification(
+            *this, r, QStringLiteral("Se requiere al menos un par usado como control horizontal."));
 
     // 3. Origin: the first control for one or two, else the centroids.
     double u0e = hControls.front()->utm.x, u0n = hControls.front()->utm.y;
@@ -240,10 +256,11 @@ LocalSiteCalibrationResult LocalSiteCalibration::solve() const
     // 5. Fixed parameters.
     const double fixedScale = fixedHorizontalScale;
     if (fixHorizontalScale && !(std::isfinite(fixedScale) && fixedScale > DBL_EPSILON))
-        return failure(*this,
-                       QStringLiteral("La escala horizontal fijada debe ser positiva y finita."));
+        return failureAfterClassification(
+            *this, r, QStringLiteral("La escala horizontal fijada debe ser positiva y finita."));
     if (fixHorizontalRotation && !std::isfinite(fixedHorizontalRotationDegrees))
-        return failure(*this, QStringLiteral("La rotación horizontal fijada no es válida."));
+        return failureAfterClassification(
+            *this, r, QStringLiteral("La rotación horizontal fijada no es válida."));
     const double theta = fixedHorizontalRotationDegrees * std::numbers::pi / 180.0;
 
     // 6. Parameters.
@@ -270,17 +287,20 @@ LocalSiteCalibrationResult LocalSiteCalibration::solve() const
         r.rotationFixed = true;
     } else {
         if (!(std::isfinite(s) && s > kMinSpread)) {
-            return failure(*this,
-                           QStringLiteral("Los controles UTM no tienen separación suficiente "
-                                          "para definir escala o rotación."));
+            return failureAfterClassification(
+                *this, r,
+                QStringLiteral("Los controles UTM no tienen separación suficiente "
+                               "para definir escala o rotación."));
         }
         if (!fixHorizontalScale && !fixHorizontalRotation) {
             a = pSum / s;
             b = qSum / s;
         } else if (fixHorizontalScale) {
             if (std::hypot(pSum, qSum) <= kMinSpread) {
-                return failure(*this, QStringLiteral("La geometría no permite determinar la "
-                                                     "rotación con la escala fijada."));
+                return failureAfterClassification(
+                    *this, r,
+                    QStringLiteral("La geometría no permite determinar la "
+                                   "rotación con la escala fijada."));
             }
             const double phi = std::atan2(qSum, pSum);
             a = fixedScale * std::cos(phi);
@@ -289,9 +309,10 @@ LocalSiteCalibrationResult LocalSiteCalibration::solve() const
         } else {
             const double fitted = (qSum * std::sin(theta) + pSum * std::cos(theta)) / s;
             if (!(std::isfinite(fitted) && fitted > DBL_EPSILON)) {
-                return failure(*this,
-                               QStringLiteral("La geometría no permite determinar una escala "
-                                              "positiva con la rotación fijada."));
+                return failureAfterClassification(
+                    *this, r,
+                    QStringLiteral("La geometría no permite determinar una escala "
+                                   "positiva con la rotación fijada."));
             }
             a = fitted * std::cos(theta);
             b = fitted * std::sin(theta);
@@ -302,7 +323,8 @@ LocalSiteCalibrationResult LocalSiteCalibration::solve() const
     // 7. Derived parameters.
     const double scaleValue = std::hypot(a, b);
     if (!(std::isfinite(scaleValue) && scaleValue > DBL_EPSILON))
-        return failure(*this, QStringLiteral("El factor de escala ajustado no es válido."));
+        return failureAfterClassification(
+            *this, r, QStringLiteral("El factor de escala ajustado no es válido."));
     r.utmOriginE = u0e;
     r.utmOriginN = u0n;
     r.localOriginX = l0x;

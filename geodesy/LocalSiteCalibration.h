@@ -36,7 +36,9 @@ struct LocalCalibrationResidual {
 
 // The outcome of LocalSiteCalibration::solve. On failure `valid` is false, `error`
 // holds a Spanish sentence and there are no warnings or residuals; the conversions of
-// an invalid result return (0, 0, 0).
+// an invalid result return (0, 0, 0). A failure after the pairs were classified keeps
+// the four control and check counts; a pair with non-finite coordinates stops the
+// classification itself and leaves them at 0.
 //
 // The transformation, with dE = E − utmOriginE and dN = N − utmOriginN:
 //   X = localOriginX + a·dE − b·dN,   Y = localOriginY + b·dE + a·dN

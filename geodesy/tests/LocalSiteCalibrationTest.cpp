@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace Velmo
 {
@@ -346,15 +347,30 @@ TEST(LocalSiteCalibrationFit, TwoControlsPassExactlyThroughBoth)
 
 TEST(LocalSiteCalibrationFit, Failures)
 {
+    // Control and check counts a failed fit reports: those of the classification
+    // when it completed, none when a non-finite pair interrupted it.
+    struct Counts {
+        int horizontalControls = 0, horizontalChecks = 0;
+        int verticalControls = 0, verticalChecks = 0;
+    };
     struct Row {
         const char* name;
         LocalSiteCalibration calibration;
         const char* error;
+        Counts counts;
     };
     auto make = [](QList<LocalCalibrationPointPair> pairs) {
         LocalSiteCalibration c;
         c.pairs = pairs;
         return c;
+    };
+    auto withHeights = [](LocalCalibrationPointPair p,
+                          std::optional<Role> verticalRole = std::nullopt) {
+        p.hasHeight = true;
+        p.utm.z = 100.0;
+        p.local.z = 12.5;
+        p.verticalRole = verticalRole;
+        return p;
     };
     LocalCalibrationPointPair nanHeight = pair("Z-7", 500100, 8600100);
     nanHeight.local.z = kNan;
@@ -374,7 +390,9 @@ TEST(LocalSiteCalibrationFit, Failures)
     p2.local = p1.local;
     LocalSiteCalibration collapsedFixedScale = make({p1, p2});
     collapsedFixedScale.fixHorizontalScale = true;
-    LocalSiteCalibration collapsedFree = make({p1, p2});
+    // A horizontal check that is a vertical control.
+    LocalSiteCalibration collapsedFree =
+        make({p1, p2, withHeights(pair("C", 500100, 8600100, Role::Check), Role::Control)});
     // A mirrored local grid read with a fixed zero rotation gives a negative scale.
     LocalCalibrationPointPair m1 = p1;
     LocalCalibrationPointPair m2 = p2;
@@ -383,31 +401,61 @@ TEST(LocalSiteCalibrationFit, Failures)
     mirrored.fixHorizontalRotation = true;
 
     const Row rows[] = {
-        {"no_pairs", LocalSiteCalibration{},
-         "Se requiere al menos un par usado como control horizontal."},
+        {"no_pairs",
+         LocalSiteCalibration{},
+         "Se requiere al menos un par usado como control horizontal.",
+         {}},
         {"checks_only",
-         make({pair("A", 500000, 8600000, Role::Check), pair("B", 500100, 8600000, Role::Check)}),
-         "Se requiere al menos un par usado como control horizontal."},
-        {"non_finite_height_with_heights", make({pair("A", 500000, 8600000), nanHeight}),
-         "El par Z-7 contiene coordenadas no numéricas o no finitas."},
-        {"non_finite_unnamed", make({pair("A", 500000, 8600000), unnamed}),
-         "El par sin nombre contiene coordenadas no numéricas o no finitas."},
+         make({pair("A", 500000, 8600000, Role::Check),
+               withHeights(pair("B", 500100, 8600000, Role::Check))}),
+         "Se requiere al menos un par usado como control horizontal.",
+         {0, 2, 0, 1}},
+        {"non_finite_height_with_heights",
+         make({withHeights(pair("A", 500000, 8600000)), pair("K", 500050, 8600000, Role::Check),
+               nanHeight}),
+         "El par Z-7 contiene coordenadas no numéricas o no finitas.",
+         {}},
+        {"non_finite_unnamed",
+         make({pair("A", 500000, 8600000), unnamed}),
+         "El par sin nombre contiene coordenadas no numéricas o no finitas.",
+         {}},
+        // A and C have heights and count vertically as well; B has none and counts
+        // only horizontally.
         {"controls_at_same_utm_position",
-         make({pair("A", 500000, 8600000), pair("B", 500000, 8600000)}),
-         "Los controles UTM no tienen separación suficiente para definir escala o rotación."},
-        {"fixed_scale_zero", badScale, "La escala horizontal fijada debe ser positiva y finita."},
-        {"fixed_rotation_nan", badRotation, "La rotación horizontal fijada no es válida."},
-        {"fixed_scale_without_direction", collapsedFixedScale,
-         "La geometría no permite determinar la rotación con la escala fijada."},
-        {"fixed_rotation_negative_scale", mirrored,
-         "La geometría no permite determinar una escala positiva con la rotación fijada."},
-        {"fitted_scale_zero", collapsedFree, "El factor de escala ajustado no es válido."},
+         make({withHeights(pair("A", 500000, 8600000)), pair("B", 500000, 8600000),
+               withHeights(pair("C", 500100, 8600100, Role::Check))}),
+         "Los controles UTM no tienen separación suficiente para definir escala o rotación.",
+         {2, 1, 1, 1}},
+        {"fixed_scale_zero",
+         badScale,
+         "La escala horizontal fijada debe ser positiva y finita.",
+         {2, 0, 0, 0}},
+        {"fixed_rotation_nan",
+         badRotation,
+         "La rotación horizontal fijada no es válida.",
+         {2, 0, 0, 0}},
+        {"fixed_scale_without_direction",
+         collapsedFixedScale,
+         "La geometría no permite determinar la rotación con la escala fijada.",
+         {2, 0, 0, 0}},
+        {"fixed_rotation_negative_scale",
+         mirrored,
+         "La geometría no permite determinar una escala positiva con la rotación fijada.",
+         {2, 0, 0, 0}},
+        {"fitted_scale_zero",
+         collapsedFree,
+         "El factor de escala ajustado no es válido.",
+         {2, 1, 1, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const LocalSiteCalibrationResult r = row.calibration.solve();
         EXPECT_FALSE(r.valid);
         EXPECT_EQ(r.error.toStdString(), row.error);
+        EXPECT_EQ(r.horizontalControlCount, row.counts.horizontalControls);
+        EXPECT_EQ(r.horizontalCheckCount, row.counts.horizontalChecks);
+        EXPECT_EQ(r.verticalControlCount, row.counts.verticalControls);
+        EXPECT_EQ(r.verticalCheckCount, row.counts.verticalChecks);
         EXPECT_TRUE(r.warnings.isEmpty());
         EXPECT_TRUE(r.residuals.isEmpty());
         const Vec3 zero{};
