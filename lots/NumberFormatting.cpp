@@ -51,7 +51,11 @@ double roundLikePython(double value, int decimals)
 
 QString fixedTextWithoutRounding(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', std::max(decimals, 0));
+    // The count goes to the fixed formatter as it is. Hectare and coordinate decimals
+    // come straight from the settings, whose reader keeps them within 0..6; quietly
+    // turning a negative count into 0 here would hide a broken setting behind
+    // plausible whole numbers on a legal document.
+    QString text = QString::number(value, 'f', decimals);
     if (text.startsWith(QLatin1Char('-'))) {
         const bool allZero = std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) {
             return c == QLatin1Char('0') || c == QLatin1Char('.');

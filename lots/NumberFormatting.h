@@ -12,7 +12,10 @@ namespace Velmo
 //
 // The configuration reader keeps the decimals within 0..6 (`decimales_angulo` within
 // 0..2) and the texts within the values listed; the formatters below compare the texts
-// exactly (case-sensitive) and treat any other value like the default.
+// exactly (case-sensitive) and treat any other value like the default. They clamp a
+// negative decimals argument and a negative `decimales_area` to 0, but hand
+// `decimales_hectarea` and `decimales_coordenada` to the fixed formatter as they are,
+// relying on that range.
 struct FormatConfig {
     int decimales_distancia = 2;                          // decimals of distances and lengths
     int decimales_area = 2;                               // decimals of areas in m²
@@ -53,9 +56,11 @@ double roundLikePython(double value, int decimals);
 // `roundLikePython(value, decimals)` printed with exactly max(decimals, 0) decimals.
 QString fixedTextLikePython(double value, int decimals);
 
-// The value printed with exactly max(decimals, 0) decimals as it is, without the
-// rounding step (the fixed formatter rounds the binary value itself). Used where a
-// value is shown "not pre-rounded": hectare quotients and coordinates.
+// The value printed as it is, without the rounding step (the fixed formatter rounds
+// the binary value itself), with exactly `decimals` decimals. The count is passed to
+// QString::number unchanged: a negative one is not clamped here (Qt then prints its
+// own default precision). Used where a value is shown "not pre-rounded": hectare
+// quotients and coordinates.
 QString fixedTextWithoutRounding(double value, int decimals);
 
 // "<area> m²" with `decimales_area` decimals; with `withHectares` and an area of at

@@ -216,3 +216,17 @@ TEST(LotLabelTexts, CentroidLines)
         EXPECT_EQ(Velmo::LotCentroidLabel::lines(row.centroid, config), row.expected);
     }
 }
+
+TEST(LotLabelTexts, CentroidDecimalsReachTheFixedFormatterAsGiven)
+{
+    // Coordinates are not clamped to 0 decimals: a negative `decimales_coordenada`
+    // goes to the fixed formatter unchanged, the settings reader owning the range.
+    Velmo::FormatConfig config;
+    config.decimales_coordenada = -1;
+    const QPointF centroid(500123.45678, 8654321.12346);
+    const QString east = QString::number(centroid.x(), 'f', -1);
+    ASSERT_NE(east, QStringLiteral("500123")); // what clamping to 0 would print
+    EXPECT_EQ(Velmo::LotCentroidLabel::lines(centroid, config),
+              QStringList({QStringLiteral("Centroide:"), QStringLiteral("E: ") + east,
+                           QStringLiteral("N: ") + QString::number(centroid.y(), 'f', -1)}));
+}

@@ -174,6 +174,27 @@ TEST(NumberFormatting, FormatAreaLikePython)
     }
 }
 
+TEST(NumberFormatting, NegativeDecimalsClampedOnlyForSquareMetres)
+{
+    // A negative `decimales_area` prints whole square metres, while a negative
+    // `decimales_hectarea` reaches the fixed formatter as it is, in both the area
+    // text and the hectare-only text: the settings reader owns that range.
+    FormatConfig config = withUnits(FormatConfig(), "ambas");
+    config.decimales_area = -1;
+    config.decimales_hectarea = -1;
+    const double area = 12345.678;
+    const QString asGiven = QString::number(area / 10000.0, 'f', -1);
+    ASSERT_NE(asGiven, QStringLiteral("1")); // what clamping to 0 would print
+
+    EXPECT_EQ(Velmo::formatAreaLikePython(area, config, true),
+              QStringLiteral("12346 m² (%1 ha)").arg(asGiven));
+    EXPECT_EQ(Velmo::formatOnlyHectaresLikePython(area, config),
+              QStringLiteral("%1 ha").arg(asGiven));
+    EXPECT_EQ(Velmo::fixedTextWithoutRounding(area, -1), QString::number(area, 'f', -1));
+    // The rounded texts still clamp their count.
+    EXPECT_EQ(Velmo::fixedTextLikePython(area, -1), QStringLiteral("12346"));
+}
+
 TEST(NumberFormatting, FormatOnlyHectaresLikePython)
 {
     struct Row {
