@@ -198,26 +198,46 @@ bool exportLotChecked(const QJsonObject& lotJson, Lot* lot)
 
 std::shared_ptr<const LotAnnotationDocument> current(const Lot& lot)
 {
+    // The document the lot holds: its committed one, else the one derived for it earlier.
     const std::shared_ptr<const LotAnnotationDocument>& committed = lot.annotationDocument;
-    if (committed && committed->state.lot == lot.uuid &&
-        sameStorage(committed->vertices, lot.vertices))
+    if (committed && sameStorage(committed->vertices, lot.vertices) &&
+        committed->state.lot == lot.uuid)
         return committed;
+    std::shared_ptr<const LotAnnotationDocument> held =
+        committed ? committed : lot.derivedAnnotationDocument.load();
+    if (!committed && held && sameStorage(held->vertices, lot.vertices) &&
+        held->state.lot == lot.uuid)
+        return held;
 
     ThreadState& ts = threadState();
     if (const Prepared* entry = findPrepared(ts, lot.uuid)) {
-        if (sameStorage(entry->vertices, lot.vertices) && entry->source == committed)
+        if (sameStorage(entry->vertices, lot.vertices) && entry->source == held)
             return entry->result;
     }
 
+    // Without committed edits there is nothing to carry but the edit ids, which are the
+    // vertices' uuid texts: a fresh empty state gives what a remap of the previous
+    // derivation would, and also suits a lot copied under a new uuid.
     const std::optional<LotAnnotationEditState> derived = derive(lot, committed.get());
     std::shared_ptr<const LotAnnotationDocument> result;
     if (derived) {
-        if (committed && derived->revision == committed->state.revision)
-            result = committed;
+        if (held && derived->revision == held->state.revision)
+            result = held;
         else
             result = std::make_shared<const LotAnnotationDocument>(*derived, lot.vertices);
     }
-    storePrepared(ts, lot.uuid, Prepared{lot.vertices, committed, result});
+    std::shared_ptr<const LotAnnotationDocument> source = committed;
+    if (!committed) {
+        // Another thread may have filled the slot since it was read; its document was
+        // derived from the same vertices and is taken instead, so that every thread hands
+        // out the same object.
+        std::shared_ptr<const LotAnnotationDocument> expected = held;
+        if (!lot.derivedAnnotationDocument.publish(expected, result) && expected &&
+            sameStorage(expected->vertices, lot.vertices) && expected->state.lot == lot.uuid)
+            result = expected;
+        source = lot.derivedAnnotationDocument.load();
+    }
+    storePrepared(ts, lot.uuid, Prepared{lot.vertices, source, result});
     return result;
 }
 

@@ -27,12 +27,26 @@ namespace Velmo::LotAnnotationEditing
 // ---- current document, commit, transform and preview
 //
 // A lot's committed document (Lot::annotationDocument) is bound to the vertex list it was
-// made for. current() carries it onto the lot's present vertices by their stable uuids
-// (Vertex::qa_vertex_id) and caches the result per thread (at most 128 lots, least
-// recently used evicted), so that repeated lookups cost one comparison. A lot without
-// committed edits gets an empty state whose edit ids are its vertices' uuid texts.
+// made for: while the lot's list still shares that storage, current() returns it at the
+// cost of two integer and one string comparison. After a ring edit, current() carries it
+// onto the present vertices by their stable uuids (Vertex::qa_vertex_id) and caches the
+// result per thread (at most 128 lots, least recently used evicted) until the next commit.
+//
+// A lot without committed edits gets an empty state bound to its present vertices, kept
+// in the lot itself (Lot::derivedAnnotationDocument), so that it is derived once per ring
+// change whatever the number of lots and threads, and then found by the same fast path.
+// Its edit ids are the vertices' uuid texts, not random ids: two threads that find the
+// slot stale at the same moment derive identical documents, so the ids one of them hands
+// out (hit records, a preview) stay valid whichever document the slot keeps; copies of
+// the lot made before its first lookup derive the same ids; and a ring edit needs no
+// remap of the previous document to keep the ids of unchanged vertices.
+//
 // Null when no edit state can apply (a null or repeated vertex uuid, a ring that cannot be
 // fingerprinted); readers then lay the labels out automatically.
+//
+// Safe on several threads for the same constant lot: the slot is replaced atomically, and
+// when two threads fill it at once both return the document that stays in it. The lot must
+// not be changed meanwhile, as for every other read.
 std::shared_ptr<const LotAnnotationDocument> current(const Lot& lot);
 
 // Commits a state to the lot when it matches the lot's uuid and present vertices;

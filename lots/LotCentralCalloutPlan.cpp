@@ -147,6 +147,37 @@ void stackRows(QList<Row>& rows, const Frame& frame, double x, double top)
     }
 }
 
+// The farthest reach along v of the closed ring's sides within the stretch
+// |(p - c)·u - mid| <= half of the axis u: every side is clipped to the stretch and its
+// clipped ends are measured. 0 when no side reaches into the stretch.
+double ringExtentAcross(const QList<QPointF>& q, const QPointF& c, const QPointF& u,
+                        const QPointF& v, double mid, double half)
+{
+    const double lo = mid - half;
+    const double hi = mid + half;
+    double extent = -std::numeric_limits<double>::infinity();
+    const qsizetype n = q.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d0 = q.at(i) - c;
+        const QPointF d1 = q.at((i + 1) % n) - c;
+        const double a0 = d0.x() * u.x() + d0.y() * u.y();
+        const double a1 = d1.x() * u.x() + d1.y() * u.y();
+        const double b0 = d0.x() * v.x() + d0.y() * v.y();
+        const double b1 = d1.x() * v.x() + d1.y() * v.y();
+        if (std::max(a0, a1) < lo || std::min(a0, a1) > hi)
+            continue;
+        if (a0 == a1) { // across the axis: both ends lie in the stretch
+            extent = std::max({extent, b0, b1});
+            continue;
+        }
+        // Parameters of the side where it enters and leaves the stretch.
+        const double t0 = std::clamp((lo - a0) / (a1 - a0), 0.0, 1.0);
+        const double t1 = std::clamp((hi - a0) / (a1 - a0), 0.0, 1.0);
+        extent = std::max({extent, b0 + (b1 - b0) * t0, b0 + (b1 - b0) * t1});
+    }
+    return std::isfinite(extent) ? extent : 0.0;
+}
+
 struct BoxPlacement {
     QPointF centre;
     QPointF towardsLot; // n: from the box towards the lot
@@ -204,8 +235,14 @@ BoxPlacement placeBox(const QList<QPointF>& q, double gap, double bw, double bh,
         if (std::abs(a - mid) <= halfBand)
             e = std::max(e, d.x() * v.x() + d.y() * v.y());
     }
-    if (!std::isfinite(e))
-        e = 0.0; // no point in the middle band (a plain rectangle)
+    if (!std::isfinite(e)) {
+        // No vertex in the middle band (a plain rectangle): the boundary there is made of
+        // sides that cross it, so its extent is measured on those sides, over the band and
+        // over the whole stretch of the axis the box covers. Measured from the centre
+        // line instead, the box would stand across a lot thicker than the gap.
+        const double boxHalfAlong = (bw * std::abs(u.x()) + bh * std::abs(u.y())) / 2.0;
+        e = ringExtentAcross(q, c, u, v, mid, std::max(halfBand, boxHalfAlong));
+    }
     const double d = gap + e + (bw * std::abs(v.x()) + bh * std::abs(v.y())) / 2.0;
     return {c + mid * u + d * v, -v};
 }

@@ -1,8 +1,8 @@
 #include "lots/PreparedCalloutPaint.h"
 
+#include "cad/text/PanGlyph.h"
 #include "lots/CalloutLeaderRecord.h"
 
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 
@@ -33,33 +33,6 @@ QPen beginCallout(QPainter& painter, const Plan& plan, const QTransform& toPaint
     if (plan.style == LotCentralCallout::Style::Frame)
         painter.drawPolygon(toPainter.map(QPolygonF(plan.box)));
     return pen;
-}
-
-// One axis of a device rectangle leaves no ink when it is narrower than 1/64 pixel
-// and both of its edges (nudged outwards) fall on the same 1/64-pixel step.
-bool axisCollapses(double lo, double hi)
-{
-    const double a = lo - 1e-7;
-    const double b = hi + 1e-7;
-    if (!(std::abs(a) < 32768.0) || !(std::abs(b) < 32768.0))
-        return false;
-    return hi - lo < 1.0 / 64.0 && std::floor(a * 64.0) == std::floor(b * 64.0);
-}
-
-// True only when an antialiased raster painter would leave no ink for `rect` (logical
-// coordinates); false whenever that cannot be decided.
-bool rasterInkCollapses(const QPainter& painter, const QRectF& rect)
-{
-    const QPaintEngine* engine = painter.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster)
-        return false;
-    if (!painter.testRenderHint(QPainter::Antialiasing))
-        return false;
-    const QTransform device = painter.deviceTransform();
-    if (device.type() == QTransform::TxProject)
-        return false;
-    const QRectF d = device.mapRect(rect);
-    return axisCollapses(d.left(), d.right()) || axisCollapses(d.top(), d.bottom());
 }
 
 } // namespace

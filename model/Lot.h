@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AtomicSharedSlot.h"
 #include "model/LotCentralCallout.h"
 #include "model/Vec3.h"
 #include "model/Vertex.h"
@@ -209,6 +210,12 @@ public:
     // when the lot has none. Vertex QA ids (Vertex::qa_vertex_id) are kept stable across
     // save and load only while this is set.
     std::shared_ptr<const LotAnnotationDocument> annotationDocument;
+    // The edit document that LotAnnotationEditing::current() derived for a lot without
+    // committed edits (an empty state bound to the present vertices), kept so that every
+    // later lookup, on any thread, takes the fast path instead of deriving it again.
+    // Filled through a constant lot, hence mutable and atomic; copied with the lot, never
+    // stored in the project file and not consulted while annotationDocument is set.
+    mutable AtomicSharedSlot<const LotAnnotationDocument> derivedAnnotationDocument;
 
     // Overrides with a minimum: for each stem a test has…Override(), a getter …Override()
     // (0 when unset), a setter set…Override(value) and a reset clear…Override(). A setter

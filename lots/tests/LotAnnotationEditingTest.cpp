@@ -13,9 +13,12 @@
 #include <QTransform>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -563,6 +566,7 @@ using Velmo::AnnotationEditScope;
 using Velmo::AnnotationManualPlacement;
 using Velmo::AnnotationPlacementMode;
 using Velmo::Lot;
+using Velmo::LotAnnotationDocument;
 using Velmo::LotAnnotationEditState;
 using Velmo::Vertex;
 
@@ -659,26 +663,158 @@ TEST(LotAnnotationDocuments, CurrentFollowsVertexChanges)
     EXPECT_EQ(Editing::current(nullUuid), nullptr);
 }
 
+namespace
+{
+
+// A lot with committed edits whose first vertex moved since: its document is derived
+// anew and kept in the deriving thread's cache, never in the lot.
+Lot movedAfterCommit(const QString& uuid)
+{
+    Lot lot = squareLot(uuid);
+    Editing::apply(lot, Editing::current(lot)->state);
+    EXPECT_NE(lot.annotationDocument, nullptr);
+    lot.vertices[0].pos.x = -1.0;
+    return lot;
+}
+
+} // namespace
+
 TEST(LotAnnotationDocuments, PerThreadCacheEvictsLeastRecentlyUsed)
 {
-    const Lot first = squareLot(QStringLiteral("lot-0"));
+    const Lot first = movedAfterCommit(QStringLiteral("lot-0"));
     const auto document = Editing::current(first);
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document, first.annotationDocument);
+    // Only the empty document from before the commit is in the lot.
+    const auto slot = first.derivedAnnotationDocument.load();
+    EXPECT_NE(slot, document);
     QList<Lot> others;
     for (int i = 1; i <= 127; ++i)
-        others.append(squareLot(QStringLiteral("lot-%1").arg(i)));
+        others.append(movedAfterCommit(QStringLiteral("lot-%1").arg(i)));
     for (const Lot& l : others)
         Editing::current(l);
     EXPECT_EQ(Editing::current(first), document); // 128 entries: still cached
-    const Lot extra1 = squareLot(QStringLiteral("lot-128"));
+    const Lot extra1 = movedAfterCommit(QStringLiteral("lot-128"));
     Editing::current(extra1); // evicts lot-1, the least recently used
     EXPECT_EQ(Editing::current(first), document);
     const auto lot1 = Editing::current(others[0]);
     // lot-1 was derived again; lot-0 was touched since, so it survives that insertion.
     EXPECT_EQ(Editing::current(first), document);
+    QList<Lot> more;
     for (int i = 200; i < 330; ++i)
-        Editing::current(squareLot(QStringLiteral("lot-%1").arg(i)));
-    EXPECT_NE(Editing::current(first), document); // evicted, derived anew
+        more.append(movedAfterCommit(QStringLiteral("lot-%1").arg(i)));
+    for (const Lot& l : more)
+        Editing::current(l);
+    const auto again = Editing::current(first); // evicted, derived anew
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, document);
+    EXPECT_EQ(again->state.vertices, document->state.vertices);
+    EXPECT_EQ(first.derivedAnnotationDocument.load(), slot);
     EXPECT_NE(lot1, nullptr);
+}
+
+TEST(LotAnnotationDocuments, DerivedDocumentIsKeptInTheLot)
+{
+    const Lot lot = squareLot();
+    EXPECT_EQ(lot.derivedAnnotationDocument.load(), nullptr);
+    const auto derived = Editing::current(lot);
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(lot.derivedAnnotationDocument.load(), derived);
+
+    // Far more lots than a thread's cache holds: the lot still has its own document, and
+    // a preview made from it keeps applying.
+    LotAnnotationEditState preview = derived->state;
+    ASSERT_TRUE(preview.setPlacement(at(preview, AnnotationEditKind::Vertex, 0, {7, 7})));
+    QObject owner;
+    Editing::setPreview(&owner, lot, preview);
+    QList<Lot> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(squareLot(QStringLiteral("lot-%1").arg(i)));
+    for (const Lot& l : many)
+        Editing::current(l);
+    EXPECT_EQ(Editing::current(lot), derived);
+    EXPECT_EQ(Editing::adjustedPosition(lot, AnnotationEditKind::Vertex, 0, {}, {0, 0}),
+              QPointF(7, 7));
+    Editing::clearPreview(&owner);
+
+    // Another thread, whose cache has never seen the lot, finds the same document.
+    std::shared_ptr<const LotAnnotationDocument> elsewhere;
+    std::thread([&] { elsewhere = Editing::current(lot); }).join();
+    EXPECT_EQ(elsewhere, derived);
+
+    // A copy carries the document along with the vertices it is bound to.
+    const Lot copy = lot;
+    EXPECT_EQ(copy.derivedAnnotationDocument.load(), derived);
+    EXPECT_EQ(Editing::current(copy), derived);
+
+    // A vertex inserted: a new document for the new ring, in that lot only; the kept
+    // vertices keep their edit ids.
+    Lot split = lot;
+    Vertex mid;
+    mid.pos = {5, 0, 0};
+    split.vertices.insert(1, mid);
+    const auto after = Editing::current(split);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, derived);
+    EXPECT_EQ(split.derivedAnnotationDocument.load(), after);
+    EXPECT_EQ(Editing::current(split), after);
+    ASSERT_EQ(after->state.vertices.size(), 5);
+    EXPECT_EQ(after->state.vertices[0], derived->state.vertices[0]);
+    EXPECT_EQ(after->state.vertices[1], mid.qa_vertex_id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(after->state.vertices[2], derived->state.vertices[1]);
+    EXPECT_EQ(Editing::current(lot), derived);
+
+    // The same lot under a new uuid: the copied document names the old lot and is
+    // replaced by one for the new uuid, which edits can be committed with.
+    Lot renamed = lot;
+    renamed.uuid = QStringLiteral("lot-renamed");
+    const auto renamedDocument = Editing::current(renamed);
+    ASSERT_NE(renamedDocument, nullptr);
+    EXPECT_EQ(renamedDocument->state.lot, renamed.uuid);
+    EXPECT_EQ(renamed.derivedAnnotationDocument.load(), renamedDocument);
+
+    // A committed document takes over; the slot is not consulted any more.
+    LotAnnotationEditState edit = after->state;
+    ASSERT_TRUE(edit.setPlacement(at(edit, AnnotationEditKind::Vertex, 1, {2, 2})));
+    Editing::apply(split, edit);
+    ASSERT_NE(split.annotationDocument, nullptr);
+    EXPECT_EQ(Editing::current(split), split.annotationDocument);
+    EXPECT_EQ(Editing::adjustedPosition(split, AnnotationEditKind::Vertex, 1, {}, {0, 0}),
+              QPointF(2, 2));
+
+    // The derived document is not written with the lot.
+    QJsonObject record;
+    Editing::writeLotJson(record, lot);
+    EXPECT_TRUE(record.isEmpty());
+}
+
+TEST(LotAnnotationDocuments, ThreadsFillingTheSameSlotAgree)
+{
+    // Several threads look a fresh lot up at once; whichever derivation is kept in the
+    // lot, every thread must get that very document.
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const Lot lot = squareLot(QStringLiteral("shared-%1").arg(round));
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::shared_ptr<const LotAnnotationDocument>> seen(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                seen[size_t(t)] = Editing::current(lot);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const auto kept = lot.derivedAnnotationDocument.load();
+        ASSERT_NE(kept, nullptr);
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(seen[size_t(t)], kept) << t;
+        EXPECT_EQ(Editing::current(lot), kept);
+    }
 }
 
 TEST(LotAnnotationDocuments, ApplyAndTransform)

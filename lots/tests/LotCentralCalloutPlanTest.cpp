@@ -106,6 +106,61 @@ double boxHeight(const Plan& p)
     return std::hypot(p.box[3].x() - p.box[0].x(), p.box[3].y() - p.box[0].y());
 }
 
+QList<QPointF> turned(const QList<QPointF>& ring, double degrees)
+{
+    const double r = degrees * M_PI / 180.0;
+    QList<QPointF> out;
+    for (const QPointF& p : ring)
+        out.append(QPointF(p.x() * std::cos(r) - p.y() * std::sin(r),
+                           p.x() * std::sin(r) + p.y() * std::cos(r)));
+    return out;
+}
+
+double cross(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+double pointSegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + ab * t);
+    return std::hypot(d.x(), d.y());
+}
+
+double segmentDistance(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+{
+    const double d1 = cross(b - a, c - a);
+    const double d2 = cross(b - a, d - a);
+    const double d3 = cross(d - c, a - c);
+    const double d4 = cross(d - c, b - c);
+    if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)))
+        return 0.0; // proper crossing
+    return std::min({pointSegmentDistance(a, c, d), pointSegmentDistance(b, c, d),
+                     pointSegmentDistance(c, a, b), pointSegmentDistance(d, a, b)});
+}
+
+// How far the box stays from the lot: 0 when it overlaps, crosses or touches it.
+double clearance(const QList<QPointF>& box, const QList<QPointF>& ring)
+{
+    const QPolygonF lot(ring);
+    const QPolygonF frame(box);
+    for (const QPointF& p : box)
+        if (lot.containsPoint(p, Qt::OddEvenFill))
+            return 0.0;
+    for (const QPointF& p : ring)
+        if (frame.containsPoint(p, Qt::OddEvenFill))
+            return 0.0;
+    double best = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i < box.size(); ++i)
+        for (qsizetype j = 0; j < ring.size(); ++j)
+            best = std::min(best, segmentDistance(box.at(i), box.at((i + 1) % box.size()),
+                                                  ring.at(j), ring.at((j + 1) % ring.size())));
+    return best;
+}
+
 } // namespace
 
 TEST_F(CalloutPlan, RowsAreSplitAtLineFeedsAndInvalidRowsDropped)
@@ -191,12 +246,13 @@ TEST_F(CalloutPlan, PlacementByShape)
          rect(0, 0, 10, 10),
          QPointF(13.0, 13.0),
          {QPointF(10, 10), QPointF(11.2, 14.35), QPointF(13.0, 14.35)}},
-        // Elongated along x with no vertex in the middle band: centre g + bh/2 above
-        // the centre line y = 5, leader down from the bottom side to the nearest edge.
+        // Elongated along x with no vertex in the middle band: the box stands g above
+        // the top side (not above the centre line, which would put it across the lot),
+        // the leader runs straight down from its bottom side to that side.
         {"long_rectangle",
          rect(0, 0, 100, 10),
-         QPointF(48.3, 8.0),
-         {QPointF(50, 10), QPointF(50, 6.2), QPointF(50, 8.0)}},
+         QPointF(48.3, 13.0),
+         {QPointF(50, 10), QPointF(50, 11.2), QPointF(50, 13.0)}},
         // Concave U: the notch corners lie in the middle band and lift the box to
         // 4 above the mean y 6, i.e. g above the arms; the arrow lands in the notch.
         {"concave_u",
@@ -204,11 +260,11 @@ TEST_F(CalloutPlan, PlacementByShape)
           QPointF(40, 4), QPointF(40, 10), QPointF(0, 10)},
          QPointF(48.3, 13.0),
          {QPointF(50, 4), QPointF(50, 11.2), QPointF(50, 13.0)}},
-        // Very thin: elongated, the box stands g above the centre line.
+        // Very thin: elongated, the box stands g above the top side.
         {"very_thin",
          rect(0, 0, 100, 0.01),
-         QPointF(48.3, 3.005),
-         {QPointF(50, 0.01), QPointF(50, 1.205), QPointF(50, 3.005)}},
+         QPointF(48.3, 3.01),
+         {QPointF(50, 0.01), QPointF(50, 1.21), QPointF(50, 3.01)}},
         // Very small against its text: compact, box beyond the corner.
         {"very_small",
          rect(0, 0, 0.1, 0.1),
@@ -225,11 +281,11 @@ TEST_F(CalloutPlan, PlacementByShape)
          QPointF(8, 8),
          {QPointF(5, 5), QPointF(6.2, 9.35), QPointF(8, 9.35)}},
         // Elongated along y (a tall strip): u is turned to point down the axis' x >= 0
-        // side, v = (1, 0) after the sign rule, so the box stands to the right.
+        // side, v = (1, 0) after the sign rule, so the box stands g right of the strip.
         {"tall_strip",
          rect(0, 0, 10, 100),
-         QPointF(8.0, 48.65),
-         {QPointF(10, 50), QPointF(6.2, 50), QPointF(8.0, 50)}},
+         QPointF(13.0, 48.65),
+         {QPointF(10, 50), QPointF(11.2, 50), QPointF(13.0, 50)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +298,76 @@ TEST_F(CalloutPlan, PlacementByShape)
         EXPECT_NEAR(p.leader.value(QLatin1String("arrow_size")).toDouble(), 0.7, 1e-12);
         // The one row sits in the middle of the box.
         EXPECT_TRUE(near(p.rows[0].position, (p.box[0] + p.box[2]) / 2.0, 1e-9));
+    }
+}
+
+TEST_F(CalloutPlan, ElongatedLotKeepsItsBoxOutside)
+{
+    // F = 1, g = 3, box 3.4 × 2.7. Lots thicker than the gap whose middle band holds no
+    // vertex: the box must stand outside the lot, g clear of it, and the leader must run
+    // from the boundary out to the box without turning back on itself.
+    struct Case {
+        const char* name;
+        QList<QPointF> ring;
+        double angle;
+        double minimumClearance;
+        std::optional<QPointF> lowerLeft; // hand-computed where the frame is simple
+    };
+    const Case cases[] = {
+        {"rectangle_100_by_10", rect(0, 0, 100, 10), 0.0, 3.0, QPointF(48.3, 13.0)},
+        // Turned by 30°, planned upright: the box's corner nearest to the lot is g from
+        // the top side.
+        {"rectangle_turned_30", turned(rect(0, 0, 100, 10), 30.0), 0.0, 3.0, std::nullopt},
+        // Turned by 30° and planned at 30°: the upright plan, turned.
+        {"rectangle_turned_30_planned_at_30", turned(rect(0, 0, 100, 10), 30.0), 30.0, 3.0,
+         turned({QPointF(48.3, 13.0)}, 30.0).first()},
+        {"rectangle_turned_120", turned(rect(0, 0, 100, 10), 120.0), 0.0, 3.0, std::nullopt},
+        // Thin trapezoid, 12 thick at the left end, 6 at the right: its axis tilts and its
+        // top side slopes under the box.
+        {"thin_trapezoid",
+         {QPointF(0, 0), QPointF(100, 0), QPointF(100, 6), QPointF(0, 12)},
+         0.0,
+         3.0,
+         std::nullopt},
+        {"trapezoid_narrowing_upwards",
+         {QPointF(0, 0), QPointF(100, 0), QPointF(90, 8), QPointF(10, 8)},
+         0.0,
+         3.0,
+         std::nullopt},
+        // A vertex in the middle band keeps the band rule: the notch bottom (50, 10) sets
+        // the box g above it although the sides rise to 14 at the ends (centroid y 7.6,
+        // e = 2.4, C = (50, 7.6 + 3 + 2.4 + 1.35)). The sides still stay below the box.
+        {"vertex_in_middle_band",
+         {QPointF(0, 0), QPointF(100, 0), QPointF(100, 14), QPointF(50, 10), QPointF(0, 14)},
+         0.0,
+         2.8,
+         QPointF(48.3, 13.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Plan p = plan(c.ring, oneRow(), Style::Frame, 3.0, 0.7, {}, c.angle);
+        ASSERT_EQ(p.box.size(), 4);
+        if (c.lowerLeft) {
+            EXPECT_TRUE(near(p.box[0], *c.lowerLeft, 1e-9));
+        }
+        EXPECT_GE(clearance(p.box, c.ring), c.minimumClearance - 1e-9);
+
+        const QList<QPointF> leader = leaderPoints(p);
+        ASSERT_EQ(leader.size(), 3);
+        // The arrow lands on the boundary, the bend lies outside the lot, and both legs
+        // head the same way (a fold-back has them opposed).
+        EXPECT_TRUE(
+            near(LotCentralCallout::nearestBoundaryPoint(c.ring, leader[0]), leader[0], 1e-9));
+        EXPECT_FALSE(QPolygonF(c.ring).containsPoint(leader[1], Qt::OddEvenFill));
+        const QPointF out = leader[1] - leader[0];
+        const QPointF up = leader[2] - leader[1];
+        EXPECT_GT(std::hypot(out.x(), out.y()), 1e-9);
+        EXPECT_GT(QPointF::dotProduct(out, up), 0.0)
+            << "legs (" << out.x() << ", " << out.y() << ") and (" << up.x() << ", " << up.y()
+            << ")";
+        // The leader's last point lies on the box.
+        EXPECT_TRUE(
+            near(LotCentralCallout::nearestBoundaryPoint(p.box, leader[2]), leader[2], 1e-9));
     }
 }
 
@@ -311,12 +437,12 @@ TEST_F(CalloutPlan, OffsetAndAngleMoveTheWholeCallout)
 
 TEST_F(CalloutPlan, LeaderStyleUnderlineAndTies)
 {
-    // Long rectangle: C = (50, 9.35), underline y = 9.35 - 0.65 - 0.3 = 8.4, half length
-    // max(1.7 - 0.49, 1) = 1.21; both ends are 1.6 below the top edge: the right end is
-    // the elbow.
+    // Long rectangle: C = (50, 14.35), underline y = 14.35 - 0.65 - 0.3 = 13.4, half
+    // length max(1.7 - 0.49, 1) = 1.21; both ends are 3.4 above the top edge: the right
+    // end is the elbow.
     const Plan p = plan(rect(0, 0, 100, 10), oneRow(), Style::Leader);
     EXPECT_TRUE(pointsNear(leaderPoints(p),
-                           {QPointF(51.21, 10), QPointF(51.21, 8.4), QPointF(48.79, 8.4)}, 1e-9));
+                           {QPointF(51.21, 10), QPointF(51.21, 13.4), QPointF(48.79, 13.4)}, 1e-9));
 
     // Lot nearer the left end: the left end is the elbow.
     const Plan left =
@@ -326,17 +452,28 @@ TEST_F(CalloutPlan, LeaderStyleUnderlineAndTies)
     ASSERT_EQ(pts.size(), 3);
     EXPECT_LT(pts[1].x(), pts[2].x());
 
-    // rerouteLeader with equally near ends picks the left one. Box x 48.3 .. 51.7,
-    // k = 0.7: ends (48.51, 8.28) and (51.49, 8.28).
+    // rerouteLeader: the underline end nearer the reference is the near end. Box x
+    // 48.3 .. 51.7, y 13 .. 15.7, k = 0.7: ends (48.51, 13.28) and (51.49, 13.28).
     Plan r = p;
-    const QList<QPointF> v = LotCentralCallout::rerouteLeader(r, QPointF(50, 0), std::nullopt);
-    EXPECT_TRUE(pointsNear(v, {QPointF(50, 0), QPointF(48.51, 8.28), QPointF(51.49, 8.28)}, 1e-9));
+    const QList<QPointF> v = LotCentralCallout::rerouteLeader(r, QPointF(45, 10), std::nullopt);
+    EXPECT_TRUE(
+        pointsNear(v, {QPointF(45, 10), QPointF(48.51, 13.28), QPointF(51.49, 13.28)}, 1e-9));
     EXPECT_TRUE(pointsNear(leaderPoints(r), v, 1e-9));
     const QList<QPointF> withElbow =
         LotCentralCallout::rerouteLeader(r, QPointF(60, 10), QPointF(53, 6));
     EXPECT_TRUE(pointsNear(
-        withElbow, {QPointF(60, 10), QPointF(53, 6), QPointF(51.49, 8.28), QPointF(48.51, 8.28)},
+        withElbow, {QPointF(60, 10), QPointF(53, 6), QPointF(51.49, 13.28), QPointF(48.51, 13.28)},
         1e-9));
+
+    // Equally near ends: the left one. A box at (0, 0)-(4, 3) keeps the two distances
+    // exactly equal in floating point: ends (0.21, 0.28) and (3.79, 0.28), reference
+    // (2, -5) midway.
+    Plan tie;
+    tie.style = Style::Leader;
+    tie.rows = oneRow();
+    tie.box = rect(0, 0, 4, 3);
+    const QList<QPointF> tied = LotCentralCallout::rerouteLeader(tie, QPointF(2, -5), std::nullopt);
+    EXPECT_TRUE(pointsNear(tied, {QPointF(2, -5), QPointF(0.21, 0.28), QPointF(3.79, 0.28)}, 1e-9));
 }
 
 TEST_F(CalloutPlan, NearestSideSwitchChoosesTheClosestBoxSide)

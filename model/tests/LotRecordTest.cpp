@@ -579,6 +579,34 @@ const MinimumRow kMinimumRows[] = {
 
 } // namespace
 
+// The edit document derived for a lot without edits is a cache: it travels with copies
+// of the lot but never into its record.
+TEST(LotRecord, DerivedEditDocumentIsNotStored)
+{
+    const Project p;
+    Lot lot;
+    lot.vertices = {vertexAt(0, 0, 0, 0, "P1"), vertexAt(10, 0, 0, 0, "P2"),
+                    vertexAt(10, 10, 0, 0, "P3")};
+    const QJsonObject before = p.lotToJson(lot);
+    const auto derived = LotAnnotationEditing::current(lot);
+    ASSERT_NE(derived, nullptr);
+    ASSERT_EQ(lot.derivedAnnotationDocument.load(), derived);
+    EXPECT_EQ(p.lotToJson(lot), before);
+
+    const Lot copy = lot;
+    EXPECT_EQ(copy.derivedAnnotationDocument.load(), derived);
+    Lot assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.derivedAnnotationDocument.load(), derived);
+    Lot moved = std::move(assigned);
+    EXPECT_EQ(moved.derivedAnnotationDocument.load(), derived);
+    EXPECT_EQ(LotAnnotationEditing::current(moved), derived);
+
+    const Lot back = p.lotFromJson(before);
+    EXPECT_EQ(back.derivedAnnotationDocument.load(), nullptr);
+    EXPECT_EQ(back.annotationDocument, nullptr);
+}
+
 TEST(LotRecord, OverridesWithAMinimum)
 {
     const Project p;
