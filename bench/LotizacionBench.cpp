@@ -6,6 +6,7 @@
 // Run: build/bench/velmo_lotizacion_bench --benchmark_min_time=1
 
 #include "lots/lotizacion/engine/LotizacionBlockLots.h"
+#include "lots/lotizacion/engine/LotizacionEngine.h"
 #include "lots/lotizacion/engine/LotizacionPaths.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,21 @@ void BM_Grid20ha40Blocks(benchmark::State& state)
     state.counters["lots"] = static_cast<double>(lots);
 }
 BENCHMARK(BM_Grid20ha40Blocks)->Unit(benchmark::kMillisecond);
+
+void BM_SuggestRuleFullSearchAngles(benchmark::State& state)
+{
+    const Velmo::LotizacionBlock block = rectangle("mz_a", 0, 0, 100, 45);
+    Velmo::LotizacionRuleSuggestionOptions switches;
+    switches.fullSearch = true;
+    switches.tryAngles = true;
+    const Velmo::LotizacionEngineOptions options;
+    for (auto _ : state) {
+        const Velmo::LotizacionRuleSuggestion s =
+            Velmo::LotizacionEngine::suggestLotRule(block, rule(), {}, options, switches);
+        benchmark::DoNotOptimize(s.score);
+    }
+}
+BENCHMARK(BM_SuggestRuleFullSearchAngles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
