@@ -58,12 +58,13 @@ BENCHMARK(BM_OneBlock26Lots)->Unit(benchmark::kMillisecond);
 
 void BM_Grid20ha40Blocks(benchmark::State& state)
 {
-    // 8 columns × 5 rows of 100 × 45 m blocks between 11.4 m streets: about 20 ha.
+    // 8 columns × 5 rows of 90 × 40 m blocks (22 lots each) between 11.4 m streets:
+    // about 20.8 ha and 880 lots.
     QList<Velmo::LotizacionBlock> blocks;
     for (int c = 0; c < 8; ++c)
         for (int r = 0; r < 5; ++r)
             blocks.append(
-                rectangle(QStringLiteral("mz_%1_%2").arg(c).arg(r), c * 111.4, r * 56.4, 100, 45));
+                rectangle(QStringLiteral("mz_%1_%2").arg(c).arg(r), c * 101.4, r * 51.4, 90, 40));
     const Velmo::LotizacionLotRule lotRule = rule();
     const Velmo::LotizacionEngineOptions options;
     qsizetype lots = 0;

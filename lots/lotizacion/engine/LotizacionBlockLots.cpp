@@ -157,6 +157,11 @@ QList<LotizacionLotPreview> generateLotsForBlockInternal(const LotizacionBlock& 
     const QList<Vec3> ring = lotizacionNormalizeRing(block.ring);
     if (ring.size() < 3)
         return {};
+    // A non-finite coordinate would spread into every lot and remnant: such a ring gives
+    // nothing (the public entry and input validation report it).
+    if (std::any_of(ring.cbegin(), ring.cend(),
+                    [](const Vec3& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); }))
+        return {};
 
     if (rule.mode == LotizacionLotMode::LoteUnico) {
         QString name = QString::number(std::max(rule.start_number, 1));

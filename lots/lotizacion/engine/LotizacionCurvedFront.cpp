@@ -317,6 +317,9 @@ void applyRuleToRing(const RingRuleContext& c, const QList<Vec3>& ring, int dept
     const LotizacionBlock& block = *c.block;
     const LotizacionLotRule& rule = *c.rule;
     const QList<Vec3> normalized = lotizacionNormalizeRing(ring);
+    if (std::any_of(normalized.cbegin(), normalized.cend(),
+                    [](const Vec3& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); }))
+        return; // nothing sound can be recorded for it
     const double a = std::abs(lotizacionPolygonArea(ring));
     if (a >= 0.9 * c.minimumArea) {
         LotizacionBlock temporary = block;

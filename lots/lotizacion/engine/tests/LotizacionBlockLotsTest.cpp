@@ -201,6 +201,19 @@ TEST(BlockLots, SingleLotAndDegenerateBlocks)
     EXPECT_EQ(remnants[0].id, QStringLiteral("mz_f_rem_1"));
     EXPECT_EQ(remnants[0].uso, QStringLiteral("REMANENTE"));
     EXPECT_EQ(remnants[0].quality_warning, QString());
+
+    // Non-finite coordinates: no lot and no remnant that would carry them.
+    LotizacionBlock nan = blockWith("mz_n", utmRect(0, 0, 40, 20));
+    nan.ring[2].y = std::nan("");
+    EXPECT_TRUE(generateLotsForBlockInternal(nan, rule8x20(), options, &remnants).isEmpty());
+    EXPECT_EQ(remnants.size(), 1);
+    // A sliver 1 mm deep: nothing NaN comes out.
+    QList<LotizacionLotPreview> sliverRemnants;
+    const QList<LotizacionLotPreview> sliver = generateLotsForBlockInternal(
+        blockWith("mz_s", utmRect(0, 0, 40, 0.001)), rule8x20(), options, &sliverRemnants);
+    EXPECT_TRUE(holdsBlockInvariants(utmRect(0, 0, 40, 0.001), sliver, &sliverRemnants, 1.0));
+    for (const LotizacionLotPreview& r : sliverRemnants)
+        EXPECT_TRUE(std::isfinite(r.area) && std::isfinite(r.perimeter));
 }
 
 TEST(BlockLots, PublicEntryChecksTheRingAndKeepsTheActiveFrame)
