@@ -196,7 +196,15 @@ TEST(RuleSuggestion, MovesTheRuleToTheStreetFront)
         EXPECT_FALSE(none.changed);
     }
 
-    // With angle trials on a plain block, the reason may name an angle only then.
+    // A block too small for any lot: the input rule comes back unchanged.
+    const LotizacionBlock tiny = blockWith("mz_t", utmRect(0, 0, 2, 2));
+    const LotizacionRuleSuggestion noLots =
+        LotizacionEngine::suggestLotRule(tiny, rule, {}, LotizacionEngineOptions(), switches);
+    EXPECT_EQ(noLots.rule, rule);
+    EXPECT_FALSE(noLots.changed);
+    EXPECT_EQ(noLots.lotCount, 0);
+
+    // Without angle trials every trial keeps the base angle.
     switches.fullSearch = true;
     const LotizacionRuleSuggestion noAngles =
         LotizacionEngine::suggestLotRule(block, rule, {}, LotizacionEngineOptions(), switches);
