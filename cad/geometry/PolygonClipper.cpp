@@ -20,9 +20,9 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-bool scaledValue(double metres, ClipperLib::cInt& out)
+bool scaledValue(double metres, ClipperLib::cInt& out, double scale = kPolygonClipScale)
 {
-    const double v = metres * kPolygonClipScale;
+    const double v = metres * scale;
     if (!std::isfinite(v) || std::abs(v) > kLargestScaledCoordinate)
         return false;
     out = static_cast<ClipperLib::cInt>(std::llround(v));
@@ -30,7 +30,8 @@ bool scaledValue(double metres, ClipperLib::cInt& out)
 }
 
 // Converts rings to integer paths; drops a repeated closing point of closed rings.
-bool toPaths(const QList<QPolygonF>& rings, bool closed, ClipperLib::Paths& out, QString* error)
+bool toPaths(const QList<QPolygonF>& rings, bool closed, ClipperLib::Paths& out, QString* error,
+             double scale = kPolygonClipScale)
 {
     out.clear();
     out.reserve(rings.size());
@@ -39,7 +40,7 @@ bool toPaths(const QList<QPolygonF>& rings, bool closed, ClipperLib::Paths& out,
         path.reserve(ring.size());
         for (const QPointF& p : ring) {
             ClipperLib::IntPoint ip;
-            if (!scaledValue(p.x(), ip.X) || !scaledValue(p.y(), ip.Y)) {
+            if (!scaledValue(p.x(), ip.X, scale) || !scaledValue(p.y(), ip.Y, scale)) {
                 setError(
                     error,
                     QStringLiteral(
@@ -47,7 +48,7 @@ bool toPaths(const QList<QPolygonF>& rings, bool closed, ClipperLib::Paths& out,
                         "valores finitos de magnitud hasta %3 m.")
                         .arg(p.x())
                         .arg(p.y())
-                        .arg(kLargestScaledCoordinate / kPolygonClipScale));
+                        .arg(kLargestScaledCoordinate / scale));
                 return false;
             }
             path.push_back(ip);
@@ -60,7 +61,7 @@ bool toPaths(const QList<QPolygonF>& rings, bool closed, ClipperLib::Paths& out,
     return true;
 }
 
-QList<QPolygonF> fromPaths(const ClipperLib::Paths& paths)
+QList<QPolygonF> fromPaths(const ClipperLib::Paths& paths, double scale = kPolygonClipScale)
 {
     QList<QPolygonF> rings;
     rings.reserve(static_cast<qsizetype>(paths.size()));
@@ -68,8 +69,8 @@ QList<QPolygonF> fromPaths(const ClipperLib::Paths& paths)
         QPolygonF ring;
         ring.reserve(static_cast<qsizetype>(path.size()));
         for (const ClipperLib::IntPoint& ip : path)
-            ring.append(QPointF(static_cast<double>(ip.X) / kPolygonClipScale,
-                                static_cast<double>(ip.Y) / kPolygonClipScale));
+            ring.append(
+                QPointF(static_cast<double>(ip.X) / scale, static_cast<double>(ip.Y) / scale));
         rings.append(std::move(ring));
     }
     return rings;
@@ -143,11 +144,15 @@ ClipperLib::Path rectanglePath(const QRectF& rect, QString* error, bool& ok)
 
 bool PolygonClipper::boolean(PolygonBooleanOp op, const QList<QPolygonF>& subject,
                              const QList<QPolygonF>& clip, PolygonFillRule fill,
-                             QList<QPolygonF>& result, QString* error)
+                             QList<QPolygonF>& result, QString* error, double scale)
 {
+    if (!std::isfinite(scale) || scale <= 0.0) {
+        setError(error, QStringLiteral("Escala de recorte no válida: %1.").arg(scale));
+        return false;
+    }
     ClipperLib::Paths s;
     ClipperLib::Paths c;
-    if (!toPaths(subject, true, s, error) || !toPaths(clip, true, c, error))
+    if (!toPaths(subject, true, s, error, scale) || !toPaths(clip, true, c, error, scale))
         return false;
     ClipperLib::Paths solution;
     try {
@@ -162,7 +167,7 @@ bool PolygonClipper::boolean(PolygonBooleanOp op, const QList<QPolygonF>& subjec
         setError(error, libraryFailure(e.what()));
         return false;
     }
-    result = fromPaths(solution);
+    result = fromPaths(solution, scale);
     return true;
 }
 
@@ -287,28 +292,31 @@ QPainterPath PolygonClipper::pathOfRings(const QList<QPolygonF>& rings)
 }
 
 QPainterPath PolygonClipper::intersected(const QPainterPath& a, const QPainterPath& b,
-                                         PolygonFillRule fill)
+                                         PolygonFillRule fill, double scale)
 {
     QList<QPolygonF> rings;
-    if (!boolean(PolygonBooleanOp::Intersection, ringsOfPath(a), ringsOfPath(b), fill, rings))
+    if (!boolean(PolygonBooleanOp::Intersection, ringsOfPath(a), ringsOfPath(b), fill, rings,
+                 nullptr, scale))
         return QPainterPath();
     return pathOfRings(rings);
 }
 
 QPainterPath PolygonClipper::subtracted(const QPainterPath& a, const QPainterPath& b,
-                                        PolygonFillRule fill)
+                                        PolygonFillRule fill, double scale)
 {
     QList<QPolygonF> rings;
-    if (!boolean(PolygonBooleanOp::Difference, ringsOfPath(a), ringsOfPath(b), fill, rings))
+    if (!boolean(PolygonBooleanOp::Difference, ringsOfPath(a), ringsOfPath(b), fill, rings, nullptr,
+                 scale))
         return QPainterPath();
     return pathOfRings(rings);
 }
 
 QPainterPath PolygonClipper::united(const QPainterPath& a, const QPainterPath& b,
-                                    PolygonFillRule fill)
+                                    PolygonFillRule fill, double scale)
 {
     QList<QPolygonF> rings;
-    if (!boolean(PolygonBooleanOp::Union, ringsOfPath(a), ringsOfPath(b), fill, rings))
+    if (!boolean(PolygonBooleanOp::Union, ringsOfPath(a), ringsOfPath(b), fill, rings, nullptr,
+                 scale))
         return QPainterPath();
     return pathOfRings(rings);
 }

@@ -50,9 +50,13 @@ class PolygonClipper
 {
 public:
     // subject op clip, each set read with `fill`. Difference is subject minus clip.
+    // `scale` replaces kPolygonClipScale for this call: a caller that needs a finer grid
+    // (coordinates relative to a nearby origin) passes e.g. 1e9 for a nanometre grid;
+    // results are then rounded to 1 / scale m and the range limit becomes 4.6e18 / scale.
     static bool boolean(PolygonBooleanOp op, const QList<QPolygonF>& subject,
                         const QList<QPolygonF>& clip, PolygonFillRule fill,
-                        QList<QPolygonF>& result, QString* error = nullptr);
+                        QList<QPolygonF>& result, QString* error = nullptr,
+                        double scale = kPolygonClipScale);
 
     // Grows (delta > 0) or shrinks (delta < 0) the paths by |delta| metres. Closed
     // polygons are offset outwards for positive delta whatever their orientation (the
@@ -77,14 +81,17 @@ public:
     // A path of closed subpaths, one per ring of at least 3 points, winding fill.
     static QPainterPath pathOfRings(const QList<QPolygonF>& rings);
 
-    // QPainterPath forms of the booleans, both operands read with `fill`; an empty
-    // path on failure.
+    // QPainterPath forms of the booleans, both operands read with `fill`, on the grid of
+    // `scale` (see boolean); an empty path on failure.
     static QPainterPath intersected(const QPainterPath& a, const QPainterPath& b,
-                                    PolygonFillRule fill = PolygonFillRule::NonZero);
+                                    PolygonFillRule fill = PolygonFillRule::NonZero,
+                                    double scale = kPolygonClipScale);
     static QPainterPath subtracted(const QPainterPath& a, const QPainterPath& b,
-                                   PolygonFillRule fill = PolygonFillRule::NonZero);
+                                   PolygonFillRule fill = PolygonFillRule::NonZero,
+                                   double scale = kPolygonClipScale);
     static QPainterPath united(const QPainterPath& a, const QPainterPath& b,
-                               PolygonFillRule fill = PolygonFillRule::NonZero);
+                               PolygonFillRule fill = PolygonFillRule::NonZero,
+                               double scale = kPolygonClipScale);
 
     // Shoelace area of a ring (m²), positive counter-clockwise.
     static double signedArea(const QPolygonF& ring);

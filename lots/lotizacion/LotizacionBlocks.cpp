@@ -360,7 +360,8 @@ bool operator==(const LotizacionBlock& a, const LotizacionBlock& b)
            a.street_front_edge_indices == b.street_front_edge_indices && a.area == b.area &&
            a.rigid_block_index == b.rigid_block_index && a.lot_cache_key == b.lot_cache_key &&
            a.street_edge_segments == b.street_edge_segments &&
-           a.front_polyline == b.front_polyline && a.road_frontages == b.road_frontages;
+           a.front_polyline == b.front_polyline && a.road_frontages == b.road_frontages &&
+           a.unchamfered_ring == b.unchamfered_ring;
 }
 
 // ---- naming

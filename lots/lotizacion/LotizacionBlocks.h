@@ -153,6 +153,9 @@ struct LotizacionBlock {
     QList<QPair<Vec3, Vec3>> street_edge_segments;
     QList<Vec3> front_polyline;                    // curved street front along which lots are laid
     QList<LotizacionIndexedPoints> road_frontages; // boundary chains facing road axes
+    // The outline before corner chamfers were cut (empty without chamfers): corner lots
+    // are measured against it for the area minimum.
+    QList<Vec3> unchamfered_ring;
 
     // Plan centroid of `ring` (not of `manual_ring`).
     QPointF centroid() const;

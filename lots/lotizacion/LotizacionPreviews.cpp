@@ -117,7 +117,9 @@ bool operator==(const LotizacionLotPreview& a, const LotizacionLotPreview& b)
            a.servicio_equipamiento == b.servicio_equipamiento && a.ring == b.ring &&
            a.bulges == b.bulges && a.area == b.area && a.perimeter == b.perimeter &&
            a.quality_warning == b.quality_warning && a.merge_group == b.merge_group &&
-           a.aporte_id == b.aporte_id && lotizacionSameNumber(a.label_angle_deg, b.label_angle_deg);
+           a.aporte_id == b.aporte_id &&
+           lotizacionSameNumber(a.label_angle_deg, b.label_angle_deg) &&
+           a.area_before_chamfer == b.area_before_chamfer;
 }
 
 // ---- road preview

@@ -35,6 +35,9 @@ struct LotizacionLotPreview {
     int merge_group = -1;    // −1 none
     QString aporte_id;       // the aporte the lot belongs to, or empty
     double label_angle_deg = std::numeric_limits<double>::quiet_NaN(); // NaN = none
+    // Working value of the engines, never written to JSON: a corner lot's area (m²)
+    // measured against its block's outline before chamfers; 0 otherwise.
+    double area_before_chamfer = 0.0;
 
     QJsonObject toJson() const;
     // Never fails. A bulge list that does not match the ring is dropped; a missing,

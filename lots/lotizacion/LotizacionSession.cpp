@@ -135,6 +135,7 @@ void shift(LotizacionBlock& b, double dx, double dy)
     shift(b.lot_guide, dx, dy);
     shift(b.rule, dx, dy);
     shift(b.front_polyline, dx, dy);
+    shift(b.unchamfered_ring, dx, dy);
     for (QPair<Vec3, Vec3>& s : b.street_edge_segments) {
         shift(s.first, dx, dy);
         shift(s.second, dx, dy);

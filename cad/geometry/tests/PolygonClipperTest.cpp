@@ -272,3 +272,32 @@ TEST(PolygonClipper, SignedAreaOrientation)
     EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(reversed(rect(0, 0, 4, 3))), -12.0);
     EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(QPolygonF({{0, 0}, {1, 1}})), 0.0);
 }
+
+TEST(PolygonClipper, ScaleOfTheGrid)
+{
+    // Two squares 3 µm apart overlap on the nanometre grid and not on the default one.
+    const QList<QPolygonF> a{rect(0, 0, 10, 10)};
+    const QList<QPolygonF> b{rect(10 - 3e-6, 0, 20, 10)};
+    QList<QPolygonF> fine;
+    ASSERT_TRUE(PolygonClipper::boolean(PolygonBooleanOp::Intersection, a, b,
+                                        PolygonFillRule::NonZero, fine, nullptr, 1e9));
+    EXPECT_NEAR(totalSignedArea(fine), 3e-5, 1e-12);
+    QList<QPolygonF> coarse;
+    ASSERT_TRUE(PolygonClipper::boolean(PolygonBooleanOp::Intersection, a, b,
+                                        PolygonFillRule::NonZero, coarse));
+    EXPECT_EQ(totalSignedArea(coarse), 0.0);
+    const QPainterPath pa = PolygonClipper::pathOfRings(a);
+    const QPainterPath pb = PolygonClipper::pathOfRings(b);
+    EXPECT_NEAR(totalSignedArea(PolygonClipper::ringsOfPath(
+                    PolygonClipper::intersected(pa, pb, PolygonFillRule::NonZero, 1e9))),
+                3e-5, 1e-12);
+
+    // The range shrinks with the scale; a scale that is not positive is refused.
+    QString error;
+    QList<QPolygonF> out;
+    EXPECT_FALSE(PolygonClipper::boolean(PolygonBooleanOp::Union, {rect(0, 0, 5e9, 1)}, {},
+                                         PolygonFillRule::NonZero, out, &error, 1e9));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(PolygonClipper::boolean(PolygonBooleanOp::Union, a, {}, PolygonFillRule::NonZero,
+                                         out, nullptr, 0.0));
+}

@@ -75,20 +75,6 @@ QList<QList<Vec3>> blockPieces(const LotizacionSession& session, const QList<Vec
 
 } // namespace
 
-QStringList LotizacionEngine::validateInputs(const LotizacionSession& session)
-{
-    QStringList messages;
-    const QString matrix = LotizacionInputGeometry::ringError(session.base_ring);
-    if (!matrix.isEmpty())
-        messages.append(QStringLiteral("Matriz: %1").arg(matrix));
-    for (const LotizacionBlock& block : session.blocks) {
-        const QString error = LotizacionInputGeometry::ringError(block.ring);
-        if (!error.isEmpty())
-            messages.append(QStringLiteral("Manzana %1: %2").arg(block.name, error));
-    }
-    return messages;
-}
-
 int LotizacionEngine::freezeBlockAsRigid(LotizacionSession& session, int blockIndex)
 {
     if (blockIndex < 0 || blockIndex >= session.blocks.size())

@@ -15,12 +15,54 @@
 namespace Velmo
 {
 
+// Switches of the lot rule suggestion.
+struct LotizacionRuleSuggestionOptions {
+    bool fullSearch = false; // also try the longest edge and every edge of the block
+    bool tryAngles = false;  // also try lot-line angles 90, 75, 105, 60, 120, 45, 135°
+    bool useStreetFronts =
+        false; // prefer the block's street-front edges and the edge facing a road
+};
+
+// A proposed lot rule for a block.
+struct LotizacionRuleSuggestion {
+    LotizacionLotRule rule; // the proposal; the input rule when no search took place
+    bool changed = false;   // differs from the current layout and scores > 10 points better
+    double score = 0.0;     // score of the best candidate
+    int lotCount = 0;       // lots of the best candidate
+    int remnantCount = 0;   // remnants of the best candidate
+    QString reason;         // "frente lado %1", "angulo %1°" or "mejor reticula", joined by ", "
+};
+
 class LotizacionEngine
 {
 public:
-    // Empty when the inputs are usable; otherwise one Spanish message per unusable ring:
-    // "Matriz: <reason>" for the base ring, "Manzana <name>: <reason>" for a block.
+    // Empty when the design's inputs are usable; otherwise Spanish messages, in stage
+    // order: the land ring ("Matriz: <reason>", alone), else every unusable seed block
+    // ("Manzana <name or id>: <reason>"), else every pair of seed blocks overlapping by
+    // more than 1e-6 m² inside the land.
     static QStringList validateInputs(const LotizacionSession& session);
+
+    // The block's lots for the rule, numbered; no remnants. Empty for an unusable block
+    // ring. Sets the thread's path frame at the block when none is active.
+    static QList<LotizacionLotPreview> generateLotsForBlock(const LotizacionBlock& block,
+                                                            const LotizacionLotRule& rule,
+                                                            const LotizacionEngineOptions& options);
+
+    // A better front edge (and, with tryAngles, lot-line angle) for the block's rule,
+    // found by generating the block's lots for each candidate and scoring them.
+    static LotizacionRuleSuggestion suggestLotRule(const LotizacionBlock& block,
+                                                   const LotizacionLotRule& rule,
+                                                   const QList<LotizacionRoadPreview>& roads,
+                                                   const LotizacionEngineOptions& options,
+                                                   const LotizacionRuleSuggestionOptions& switches);
+
+    // Indices (ascending) of the lots that are no aporte and whose street frontage is
+    // below max(1 m, half their rule's minimum front).
+    static QList<int> lotsWithoutStreetAccess(const LotizacionSession& session);
+
+    // Indices (ascending) of the lots that are no aporte nor green area, that have street
+    // access but a frontage below their rule's minimum front − 0.05 m.
+    static QList<int> lotsWithShortFront(const LotizacionSession& session);
 
     // Freezes block `blockIndex` with its lots as a rigid block (pivot at the block
     // centroid, no turn) and returns its index; the block's existing rigid block when it

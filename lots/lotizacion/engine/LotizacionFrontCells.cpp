@@ -374,8 +374,9 @@ bool endFacesStreet(const Ring& blockRing, const Basis& basis, const LotizacionB
             if (!onStreet)
                 continue;
         }
-        const Vec3& dAxis = basis.dAxis;
-        sum += std::abs((p.x - q.x) * dAxis.x + (p.y - q.y) * dAxis.y + (p.z - q.z) * dAxis.z);
+        const Vec3& depthAxis = basis.depthAxis;
+        sum += std::abs((p.x - q.x) * depthAxis.x + (p.y - q.y) * depthAxis.y +
+                        (p.z - q.z) * depthAxis.z);
     }
     return sum >= 0.5 * requiredLength;
 }
@@ -390,15 +391,15 @@ int lotZoneOf(const Basis& basis, bool endHead, double endLimit, bool startHead,
         return 1;
     if (startHead && t < startLimit)
         return 3;
-    if (d >= (basis.dMin + basis.dMax) / 2.0)
+    if (d >= (basis.depthMin + basis.depthMax) / 2.0)
         return 2;
     return 0;
 }
 
 void addDepthInterval(const Basis& basis, QList<DepthInterval>& intervals, double a, double b)
 {
-    const double lo = std::clamp(std::min(a, b), basis.dMin, basis.dMax);
-    const double hi = std::clamp(std::max(a, b), basis.dMin, basis.dMax);
+    const double lo = std::clamp(std::min(a, b), basis.depthMin, basis.depthMax);
+    const double hi = std::clamp(std::max(a, b), basis.depthMin, basis.depthMax);
     if (hi - lo > 1e-9)
         intervals.append({lo, hi});
 }
@@ -409,9 +410,10 @@ void appendBandPieces(const Basis& basis, double margin, const QPainterPath& blo
 {
     if (b - a <= 1e-6)
         return;
-    const double from = std::abs(a - basis.dMin) <= 1e-7 ? a - margin : a;
-    const double to = std::abs(b - basis.dMax) <= 1e-7 ? b + margin : b;
-    const QPainterPath cell = cellPath(basis, basis.tMin - margin, basis.tMax + margin, from, to);
+    const double from = std::abs(a - basis.depthMin) <= 1e-7 ? a - margin : a;
+    const double to = std::abs(b - basis.depthMax) <= 1e-7 ? b + margin : b;
+    const QPainterPath cell =
+        cellPath(basis, basis.frontMin - margin, basis.frontMax + margin, from, to);
     for (Ring& ring : ringsFromPath(robustIntersected(cell, blockPath), minimumPieceArea)) {
         areaSum += std::abs(lotizacionPolygonArea(ring));
         pieces.append(std::move(ring));
@@ -523,87 +525,6 @@ bool exactFrontCellsForBand(const QList<Ring>& pieces, const Basis& basis, const
         return false;
     cells = out;
     return true;
-}
-
-QList<Ring> frontCellLots(const LotizacionBlock& block, const LotizacionLotRule& rule,
-                          const LotizacionEngineOptions& options, QList<Ring>* remainders)
-{
-    const Ring ring = lotizacionNormalizeRing(block.ring);
-    const LocalPathFrame frame(ring);
-    Basis basis;
-    if (!buildBasis(block, rule, basis)) {
-        if (remainders && ring.size() >= 3)
-            remainders->append(ring);
-        return {};
-    }
-    const double front = std::max(rule.frente_ideal, 0.1);
-    const double depth = std::max(rule.fondo_ideal, 0.1);
-    const double target = effectiveTargetArea(rule, front, depth, options.minimumLotArea);
-
-    int rows = 1;
-    if (rule.filas == 2 || (rule.filas <= 0 && basis.dMax - basis.dMin >= 1.6 * depth))
-        rows = 2;
-    QList<DepthInterval> intervals;
-    if (rows == 1) {
-        addDepthInterval(basis, intervals, basis.dMin, basis.dMax);
-    } else {
-        const double whole = ringAreaBelowObliqueD(ring, basis, basis.dMax + 1.0);
-        const double cut = depthCutForArea(ring, basis, whole / 2.0);
-        addDepthInterval(basis, intervals, basis.dMin, cut);
-        addDepthInterval(basis, intervals, cut, basis.dMax);
-    }
-
-    // Cells and pieces at the block's outer limits reach this far past them, so that
-    // rounding never leaves a sliver of the block outside every cell.
-    constexpr double margin = 1.0;
-    const QPainterPath blockPath = pathFromRing(ring);
-    QList<Ring> lots;
-    const auto clipToBlock = [&](double t0, double t1, double d0, double d1, bool asLot) {
-        const QList<Ring> pieces =
-            ringsFromPath(robustIntersected(cellPath(basis, t0, t1, d0, d1), blockPath), 0.01);
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (asLot && i == 0)
-                lots.append(pieces[i]);
-            else if (remainders)
-                remainders->append(pieces[i]);
-        }
-    };
-    for (const DepthInterval& band : intervals) {
-        QList<Ring> pieces;
-        double bandArea = 0.0;
-        appendBandPieces(basis, margin, blockPath, options.minimumLotArea, bandArea, pieces,
-                         band.dFrom, band.dTo);
-        const double d0 =
-            std::abs(band.dFrom - basis.dMin) <= 1e-7 ? band.dFrom - margin : band.dFrom;
-        const double d1 = std::abs(band.dTo - basis.dMax) <= 1e-7 ? band.dTo + margin : band.dTo;
-        const double tStart = basis.tMin - margin;
-        const double tEnd = basis.tMax + margin;
-
-        BandLayout layout;
-        layout.width = front;
-        layout.tLow = basis.tMin;
-        layout.tHigh = basis.tMax;
-        layout.targetArea = target;
-        layout.seed = std::clamp(0.0, basis.tMin, basis.tMax);
-        QList<BandCell> cells;
-        if (!exactFrontCellsForBand(pieces, basis, layout, rule, options, cells)) {
-            clipToBlock(tStart, tEnd, d0, d1, false);
-            continue;
-        }
-        double covered = tStart;
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            const BandCell& c = cells[i];
-            const double t0 = i == 0 && c.tFrom <= basis.tMin + 1e-7 ? tStart : c.tFrom;
-            const double t1 = i + 1 == cells.size() && c.tTo >= basis.tMax - 1e-7 ? tEnd : c.tTo;
-            if (t0 - covered > 1e-9)
-                clipToBlock(covered, t0, d0, d1, false);
-            clipToBlock(t0, t1, d0, d1, true);
-            covered = t1;
-        }
-        if (tEnd - covered > 1e-9)
-            clipToBlock(covered, tEnd, d0, d1, false);
-    }
-    return lots;
 }
 
 } // namespace Velmo::lotengine

@@ -34,10 +34,10 @@ struct BandCell {
     double width = 0.0; // tTo − tFrom
 };
 
-// A depth band of the block layout, dMin ≤ dFrom < dTo ≤ dMax.
+// A depth band of the block layout, depthMin ≤ depthFrom < depthTo ≤ depthMax.
 struct DepthInterval {
-    double dFrom = 0.0;
-    double dTo = 0.0;
+    double depthFrom = 0.0;
+    double depthTo = 0.0;
 };
 
 struct LotRowSplit {
@@ -126,15 +126,5 @@ struct BandLayout {
 bool exactFrontCellsForBand(const QList<Ring>& pieces, const Basis& basis, const BandLayout& layout,
                             const LotizacionLotRule& rule, const LotizacionEngineOptions& options,
                             QList<BandCell>& cells);
-
-// The front-cell layout of a block: rows of lots (one, or two back to back when the
-// block is at least 1.6 target depths deep or the rule asks for two), each row cut into
-// cells at the nominal front, each cell clipped to the block. Pieces no cell takes (or
-// that a concave block splits off a cell) go to `remainders` when given. Lots and
-// remainders together cover the block. Uses the block's ring as is (a manual ring is
-// the caller's choice).
-QList<Ring> frontCellLots(const LotizacionBlock& block, const LotizacionLotRule& rule,
-                          const LotizacionEngineOptions& options,
-                          QList<Ring>* remainders = nullptr);
 
 } // namespace Velmo::lotengine

@@ -41,8 +41,8 @@ Vec3 frontAxis(const Vec3& a, const Vec3& b, double planLen)
 bool rangesUsable(const Basis& b)
 {
     const auto finite = [](double v) { return std::abs(v) <= kLargest; };
-    return finite(b.tMin) && finite(b.tMax) && finite(b.dMin) && finite(b.dMax) &&
-           b.tMax - b.tMin > 1e-9 && b.dMax - b.dMin > 1e-9;
+    return finite(b.frontMin) && finite(b.frontMax) && finite(b.depthMin) && finite(b.depthMax) &&
+           b.frontMax - b.frontMin > 1e-9 && b.depthMax - b.depthMin > 1e-9;
 }
 
 // Area of the ring clipped to {coordinate ≤ cut}, in one pass and without a buffer:
@@ -113,8 +113,8 @@ Vec3 rotateXY(double x, double y, double angle)
 
 void obliqueCoordinates(const Basis& basis, const Vec3& p, double& t, double& d)
 {
-    const Vec3& a = basis.tAxis;
-    const Vec3& b = basis.dAxis;
+    const Vec3& a = basis.frontAxis;
+    const Vec3& b = basis.depthAxis;
     const double c = a.x * b.y - a.y * b.x;
     const double px = p.x - basis.origin.x;
     const double py = p.y - basis.origin.y;
@@ -129,8 +129,8 @@ void obliqueCoordinates(const Basis& basis, const Vec3& p, double& t, double& d)
 void projectedCoordinates(const Basis& basis, const Vec3& p, double& t, double& d)
 {
     const Vec3 r = minus(p, basis.origin);
-    t = dot3(r, basis.tAxis);
-    d = dot3(r, basis.dAxis);
+    t = dot3(r, basis.frontAxis);
+    d = dot3(r, basis.depthAxis);
 }
 
 bool buildBasis(const LotizacionBlock& block, const LotizacionLotRule& rule, Basis& basis)
@@ -158,34 +158,34 @@ bool buildBasis(const LotizacionBlock& block, const LotizacionLotRule& rule, Bas
         return false;
 
     Basis out;
-    out.tAxis = frontAxis(a, b, len);
+    out.frontAxis = frontAxis(a, b, len);
     const double angle = std::clamp(rule.angle_deg, 15.0, 165.0) * kPi / 180.0;
-    const Vec3 plus = normalize(rotateXY(out.tAxis.x, out.tAxis.y, angle));
-    const Vec3 minusCandidate = normalize(rotateXY(out.tAxis.x, out.tAxis.y, -angle));
+    const Vec3 plus = normalize(rotateXY(out.frontAxis.x, out.frontAxis.y, angle));
+    const Vec3 minusCandidate = normalize(rotateXY(out.frontAxis.x, out.frontAxis.y, -angle));
     const QPointF c = block.centroid();
     const double mx = c.x() - (a.x + b.x) / 2.0;
     const double my = c.y() - (a.y + b.y) / 2.0;
     const double dotPlus = plus.x * mx + plus.y * my;
     const double dotMinus = minusCandidate.x * mx + minusCandidate.y * my;
-    out.dAxis = dotMinus > dotPlus ? minusCandidate : plus;
+    out.depthAxis = dotMinus > dotPlus ? minusCandidate : plus;
     out.origin = a;
-    out.tMin = 0.0;
-    out.tMax = len;
-    out.dMin = kLargest;
-    out.dMax = -kLargest;
+    out.frontMin = 0.0;
+    out.frontMax = len;
+    out.depthMin = kLargest;
+    out.depthMax = -kLargest;
     for (const Vec3& p : ring) {
         double t = 0.0;
         double d = 0.0;
         obliqueCoordinates(out, p, t, d);
-        out.tMin = std::min(out.tMin, t);
-        out.tMax = std::max(out.tMax, t);
-        out.dMin = std::min(out.dMin, d);
-        out.dMax = std::max(out.dMax, d);
+        out.frontMin = std::min(out.frontMin, t);
+        out.frontMax = std::max(out.frontMax, t);
+        out.depthMin = std::min(out.depthMin, d);
+        out.depthMax = std::max(out.depthMax, d);
     }
     if (!rangesUsable(out))
         return false;
-    out.dMin = std::min(out.dMin, 0.0);
-    out.dMax = std::max(out.dMax, 0.0);
+    out.depthMin = std::min(out.depthMin, 0.0);
+    out.depthMax = std::max(out.depthMax, 0.0);
     basis = out;
     return true;
 }
@@ -212,36 +212,36 @@ bool buildAxisBasis(const LotizacionBlock& block, const LotizacionLotRule& rule,
         return false;
 
     Basis out;
-    out.tAxis = frontAxis(a, b, len);
+    out.frontAxis = frontAxis(a, b, len);
     const double angle = std::clamp(rule.angle_deg, 15.0, 165.0) * kPi / 180.0;
-    const Vec3 turned = rotateXY(out.tAxis.x, out.tAxis.y, angle);
+    const Vec3 turned = rotateXY(out.frontAxis.x, out.frontAxis.y, angle);
     if (std::hypot(turned.x, turned.y) <= 1e-9)
         return false;
-    out.dAxis = normalize(turned);
+    out.depthAxis = normalize(turned);
     out.origin = a;
-    out.tMin = kLargest;
-    out.tMax = -kLargest;
-    out.dMin = kLargest;
-    out.dMax = -kLargest;
+    out.frontMin = kLargest;
+    out.frontMax = -kLargest;
+    out.depthMin = kLargest;
+    out.depthMax = -kLargest;
     for (const Vec3& p : ring) {
         double t = 0.0;
         double d = 0.0;
         projectedCoordinates(out, p, t, d);
-        out.tMin = std::min(out.tMin, t);
-        out.tMax = std::max(out.tMax, t);
-        out.dMin = std::min(out.dMin, d);
-        out.dMax = std::max(out.dMax, d);
+        out.frontMin = std::min(out.frontMin, t);
+        out.frontMax = std::max(out.frontMax, t);
+        out.depthMin = std::min(out.depthMin, d);
+        out.depthMax = std::max(out.depthMax, d);
     }
     if (!rangesUsable(out))
         return false;
     if (!rule.both_sides) {
         const QPointF c = block.centroid();
-        const double side = (c.x() - a.x) * out.dAxis.x + (c.y() - a.y) * out.dAxis.y;
+        const double side = (c.x() - a.x) * out.depthAxis.x + (c.y() - a.y) * out.depthAxis.y;
         if (side >= 0)
-            out.dMin = std::max(out.dMin, 0.0);
+            out.depthMin = std::max(out.depthMin, 0.0);
         else
-            out.dMax = std::min(out.dMax, 0.0);
-        if (out.dMax - out.dMin <= 1e-9)
+            out.depthMax = std::min(out.depthMax, 0.0);
+        if (out.depthMax - out.depthMin <= 1e-9)
             return false;
     }
     basis = out;
@@ -294,9 +294,9 @@ double lotLongAxisAngleDeg(const QList<Vec3>& ring, const Basis& basis)
 {
     if (ring.isEmpty())
         return std::numeric_limits<double>::quiet_NaN();
-    const double spanT = projectedSpan(ring, basis, basis.tAxis);
-    const double spanD = projectedSpan(ring, basis, basis.dAxis);
-    const Vec3& axis = spanT >= spanD ? basis.tAxis : basis.dAxis;
+    const double spanT = projectedSpan(ring, basis, basis.frontAxis);
+    const double spanD = projectedSpan(ring, basis, basis.depthAxis);
+    const Vec3& axis = spanT >= spanD ? basis.frontAxis : basis.depthAxis;
     double angle = std::atan2(axis.y, axis.x) * 180.0 / kPi;
     while (angle > 90.0)
         angle -= 180.0;
@@ -376,8 +376,8 @@ double ringAreaBelowObliqueT(const QList<Vec3>& ring, const Basis& basis, double
 
 double depthCutForArea(const QList<Vec3>& ring, const Basis& basis, double area)
 {
-    double a = basis.dMin;
-    double b = basis.dMax;
+    double a = basis.depthMin;
+    double b = basis.depthMax;
     for (int i = 0; i < 80; ++i) {
         const double m = (a + b) / 2.0;
         if (b - a <= 1e-10)

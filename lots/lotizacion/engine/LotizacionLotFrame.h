@@ -3,7 +3,7 @@
 // The lot frame of a block and the area cuts measured in it.
 //
 // A block is cut into lots in a frame of its own, the Basis: an origin on the block's
-// street front (or guide), an along-front axis tAxis and a depth axis dAxis at the
+// street front (or guide), an along-front axis frontAxis and a depth axis depthAxis at the
 // rule's angle to it. A lot side line is a line of constant t, a row boundary a line of
 // constant d; a lot of a given area is found by cutting the block at the t or d that
 // leaves that area below the cut.
@@ -13,7 +13,7 @@
 // internal operations of the lot engine (namespace Velmo::lotengine): pure, no state,
 // callable from any thread.
 //
-// Two kinds of frame coordinates of a point P (O = origin, a = tAxis, b = dAxis):
+// Two kinds of frame coordinates of a point P (O = origin, a = frontAxis, b = depthAxis):
 // - oblique: the plan solution of P − O = t·a + d·b (lines of constant t are parallel to
 //   the depth axis); when |a × b| ≤ 1e-9 the projected values below;
 // - projected: t = (P − O)·a and d = (P − O)·b, dot products in three dimensions.
@@ -27,13 +27,13 @@ namespace Velmo::lotengine
 {
 
 struct Basis {
-    Vec3 origin; // start vertex of the front edge (or of the longest guide segment)
-    Vec3 tAxis;  // unit plan direction of the front; z = rise per metre of plan length
-    Vec3 dAxis;  // unit plan vector at the rule's angle to tAxis, z = 0
-    double tMin = 0.0;
-    double tMax = 0.0;
-    double dMin = 0.0;
-    double dMax = 0.0;
+    Vec3 origin;    // start vertex of the front edge (or of the longest guide segment)
+    Vec3 frontAxis; // unit plan direction of the front; z = rise per metre of plan length
+    Vec3 depthAxis; // unit plan vector at the rule's angle to frontAxis, z = 0
+    double frontMin = 0.0;
+    double frontMax = 0.0;
+    double depthMin = 0.0;
+    double depthMax = 0.0;
 };
 
 // The unit vector of v (three dimensions), or (0, 0, 0) when |v| ≤ 1e-12.
@@ -48,9 +48,9 @@ void projectedCoordinates(const Basis& basis, const Vec3& p, double& t, double& 
 // Frame on the block's front edge: the rule's selected_edge_index, or the longest
 // edge (lowest index on ties) when that index is outside the ring. The depth axis is
 // the rule's angle (clamped to [15°, 165°]) turned towards the block centroid. On
-// success tMin ≤ 0, tMax ≥ the front length, dMin ≤ 0 ≤ dMax (oblique coordinates of
-// the ring's vertices). False (basis untouched) for fewer than 3 vertices, a front
-// shorter than 1e-9 m, or a degenerate or non-finite range.
+// success frontMin ≤ 0, frontMax ≥ the front length, depthMin ≤ 0 ≤ depthMax (oblique coordinates
+// of the ring's vertices). False (basis untouched) for fewer than 3 vertices, a front shorter than
+// 1e-9 m, or a degenerate or non-finite range.
 bool buildBasis(const LotizacionBlock& block, const LotizacionLotRule& rule, Basis& basis);
 
 // Frame on the longest segment of the rule's guide polyline (mode "desde_eje"), depth
@@ -67,7 +67,7 @@ double projectedSpan(const QList<Vec3>& ring, const Basis& basis, const Vec3& di
 // direction (or on it), negative on the right; 0 for fewer than 2 points.
 double guideSignedOffset(const QList<Vec3>& guide, const Vec3& point);
 
-// Direction of the lot's long axis (tAxis unless the depth span is larger), degrees
+// Direction of the lot's long axis (frontAxis unless the depth span is larger), degrees
 // in (−90, 90]; NaN for an empty ring.
 double lotLongAxisAngleDeg(const QList<Vec3>& ring, const Basis& basis);
 
@@ -80,7 +80,7 @@ bool ringMinimumRectangleAxis(const QList<Vec3>& ring, Vec3& axis, double& ratio
 double ringAreaBelowObliqueD(const QList<Vec3>& ring, const Basis& basis, double depth);
 double ringAreaBelowObliqueT(const QList<Vec3>& ring, const Basis& basis, double abscissa);
 
-// The depth D in [dMin, dMax] whose area below equals `area` (bisection, 80 halvings
+// The depth D in [depthMin, depthMax] whose area below equals `area` (bisection, 80 halvings
 // at most, 1e-10 m); areas beyond the ring's converge to the range ends.
 double depthCutForArea(const QList<Vec3>& ring, const Basis& basis, double area);
 

@@ -1,7 +1,9 @@
-// Front-cell layout of whole blocks: the cut lots and the leftover pieces must cover the
+// Lot generation of whole blocks: the cut lots and the leftover pieces must cover the
 // block without overlap or gap, keep its area, meet the rule's sizes and front a street.
 
+#include "lots/lotizacion/engine/LotizacionBlockLots.h"
 #include "lots/lotizacion/engine/LotizacionFrontCells.h"
+#include "lots/lotizacion/engine/LotizacionPaths.h"
 
 #include "cad/geometry/PolygonClipper.h"
 #include "lots/lotizacion/LotizacionGeometry.h"
@@ -109,7 +111,9 @@ template <typename Faces> double frontage(const Ring& lot, const Ring& block, Fa
             const auto off = [&](const Vec3& v) {
                 return std::abs((v.x - a.x) * uy - (v.y - a.y) * ux);
             };
-            if (off(p) > 2e-3 || off(q) > 2e-3)
+            // Rings read back from clipping drop vertices within a few centimetres of a
+            // straight run, so a lot's side along a sampled arc is a chord of it.
+            if (off(p) > 0.05 || off(q) > 0.05)
                 continue;
             const double s0 = (p.x - a.x) * ux + (p.y - a.y) * uy;
             const double s1 = (q.x - a.x) * ux + (q.y - a.y) * uy;
@@ -119,7 +123,7 @@ template <typename Faces> double frontage(const Ring& lot, const Ring& block, Fa
     return sum;
 }
 
-// Lots of the front row (those reaching the front line d = dMin) front the block's front
+// Lots of the front row (those reaching the front line d = depthMin) front the block's front
 // over at least `minimum` m; every other lot fronts some street (any block edge) over at
 // least `minimum` m, so that no lot is landlocked.
 ::testing::AssertionResult everyLotFrontsAStreet(const QList<Ring>& lots, const Ring& block,
@@ -133,13 +137,13 @@ template <typename Faces> double frontage(const Ring& lot, const Ring& block, Fa
             obliqueCoordinates(basis, p, t, d);
             dLow = std::min(dLow, d);
         }
-        const bool frontRow = dLow <= basis.dMin + 1e-3;
-        const double f = frontRow
-                             ? frontage(lots[i], block,
-                                        [&](const Vec3& n) {
-                                            return n.x * basis.dAxis.x + n.y * basis.dAxis.y < -0.5;
-                                        })
-                             : frontage(lots[i], block, [](const Vec3&) { return true; });
+        const bool frontRow = dLow <= basis.depthMin + 1e-3;
+        const double f =
+            frontRow ? frontage(lots[i], block,
+                                [&](const Vec3& n) {
+                                    return n.x * basis.depthAxis.x + n.y * basis.depthAxis.y < -0.5;
+                                })
+                     : frontage(lots[i], block, [](const Vec3&) { return true; });
         if (f < minimum)
             return ::testing::AssertionFailure()
                    << (frontRow ? "front-row lot " : "lot ") << i << " fronts "
@@ -176,6 +180,23 @@ Ring turnedRectangle(double e, double n, double w, double h, double angle)
     return {at(0, 0), at(w, 0), at(w, h), at(0, h)};
 }
 
+// The generator's lots and remnants as rings (remnants only with `remainders`).
+QList<Ring> cutLots(const LotizacionBlock& block, const LotizacionLotRule& rule,
+                    QList<Ring>* remainders = nullptr)
+{
+    const LocalPathFrame frame(block.ring);
+    QList<LotizacionLotPreview> remnants;
+    const QList<LotizacionLotPreview> lots = generateLotsForBlockInternal(
+        block, rule, LotizacionEngineOptions(), remainders ? &remnants : nullptr);
+    QList<Ring> out;
+    for (const LotizacionLotPreview& lot : lots)
+        out.append(lot.ring);
+    if (remainders)
+        for (const LotizacionLotPreview& r : remnants)
+            remainders->append(r.ring);
+    return out;
+}
+
 } // namespace
 
 TEST(BlockCut, RectangleGivesTwoRowsOfExactLots)
@@ -184,8 +205,7 @@ TEST(BlockCut, RectangleGivesTwoRowsOfExactLots)
     LotizacionBlock block;
     block.ring = {{0, 0, 0}, {100, 0, 0}, {100, 40, 0}, {0, 40, 0}};
     QList<Ring> remainders;
-    const QList<Ring> lots =
-        frontCellLots(block, standardRule(), LotizacionEngineOptions(), &remainders);
+    const QList<Ring> lots = cutLots(block, standardRule(), &remainders);
     ASSERT_EQ(lots.size(), 20);
     EXPECT_TRUE(remainders.isEmpty());
     EXPECT_TRUE(areasWithin(lots, 200 - 1e-6, 200 + 1e-6));
@@ -205,9 +225,9 @@ TEST(BlockCut, RealLookingBlocksAreTiled)
     const Ring arcBlock = LotizacionInputGeometry::sampledRing(
         {corner(0, 0), corner(100, 0), corner(100, 40, 0.15), corner(0, 40)});
     const Row rows[] = {
-        // Slanted ends: end cells are widened to the minimum area or share the rest.
+        // Slanted ends: the end triangles join their neighbours.
         {"trapezoid", {{0, 0, 0}, {120, 0, 0}, {100, 40, 0}, {20, 40, 0}}, 16},
-        // A 20 × 10 notch in the back: its cells are only 11 m deep.
+        // A 20 × 10 notch in the back: its cells are only 10 m deep and join neighbours.
         {"notched_back",
          {{0, 0, 0},
           {100, 0, 0},
@@ -230,12 +250,15 @@ TEST(BlockCut, RealLookingBlocksAreTiled)
         LotizacionBlock block;
         block.ring = row.ring;
         QList<Ring> remainders;
-        const QList<Ring> lots = frontCellLots(block, rule, options, &remainders);
+        const QList<Ring> lots = cutLots(block, rule, &remainders);
         EXPECT_GE(lots.size(), row.minimumLots);
-        EXPECT_TRUE(tilesBlock(row.ring, lots, remainders, 0.05));
-        // At least the minimum area, at most the target plus the allowed deviation.
-        EXPECT_TRUE(areasWithin(lots, rule.area_minima - 0.05,
-                                (1 + options.areaTolerance) * rule.area_ideal));
+        // Pieces read back from clipping may lose slivers along sampled arcs: at most
+        // 0.2 % of the block (or one smallest piece).
+        EXPECT_TRUE(tilesBlock(row.ring, lots, remainders,
+                               std::max(0.002 * area(row.ring), options.minPieceArea)));
+        // At least the minimum area; a lot that took in an unusable neighbour holds at
+        // most two cells' worth.
+        EXPECT_TRUE(areasWithin(lots, rule.area_minima - 0.005, 2 * rule.area_ideal + 1e-6));
         Basis basis;
         ASSERT_TRUE(buildBasis(block, rule, basis));
         EXPECT_TRUE(everyLotFrontsAStreet(lots, row.ring, basis, 5.0));
@@ -244,25 +267,40 @@ TEST(BlockCut, RealLookingBlocksAreTiled)
 
 TEST(BlockCut, NotchedBackAreasByHand)
 {
-    // 100 × 40 with a 20 × 10 notch at the back (x 40..60, y 30..40): 3800 m², rows split
-    // at y = 19 (1900 m² each). The front row holds ten 10 × 19 lots. In the back row
-    // (21 m deep, 11 m over the notch) cells of 210 m² run to x = 40; the notch cells are
-    // widened to 150 m²: [40, 53.64] (11 m deep) and [53.64, 63.81] (70 + 21·3.81); two
-    // more cells of 210 m² end at 83.81, and the 130 m² left would fall below the
-    // minimum, so the last full cell is taken back: 340 m² in two cells of 170 m².
+    // 100 × 40 with a 20 × 10 notch at the back (x 40..60, y 30..40): two rows of ten
+    // 10 m cells split at y = 20. The two back cells over the notch are 10 m deep
+    // (100 m², below the 150 m² minimum); each shares 10 m with three neighbours, and the
+    // front-row lot in front of it comes first in the list, so it takes the cell. (The
+    // first merge is read back through a 2 mm grow and shrink, so the joined lot shares a
+    // hair less than 10 m with the second cell, which goes to its own front lot.)
+    // 16 lots of 200 m² and two of 300 m².
     LotizacionBlock block;
     block.ring = {{0, 0, 0},   {100, 0, 0}, {100, 40, 0}, {60, 40, 0},
                   {60, 30, 0}, {40, 30, 0}, {40, 40, 0},  {0, 40, 0}};
     QList<Ring> remainders;
-    const QList<Ring> lots =
-        frontCellLots(block, standardRule(), LotizacionEngineOptions(), &remainders);
-    QList<double> expected(10, 190.0);
-    expected += {210, 210, 210, 210, 150, 150, 210, 210, 170, 170};
-    ASSERT_EQ(lots.size(), expected.size());
+    const QList<Ring> lots = cutLots(block, standardRule(), &remainders);
+    ASSERT_EQ(lots.size(), 18);
+    int joined = 0;
     for (qsizetype i = 0; i < lots.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(area(lots[i]), expected[i], 0.01);
+        const double a = area(lots[i]);
+        if (a > 250) {
+            ++joined;
+            EXPECT_NEAR(a, 300.0, 0.01);
+            // The joined lots front the street (y = 0) and reach the notch (y = 30).
+            double yMin = 1e9;
+            double yMax = -1e9;
+            for (const Vec3& p : lots[i]) {
+                yMin = std::min(yMin, p.y);
+                yMax = std::max(yMax, p.y);
+            }
+            EXPECT_NEAR(yMin, 0.0, 1e-6);
+            EXPECT_NEAR(yMax, 30.0, 1e-3);
+        } else {
+            EXPECT_NEAR(a, 200.0, 0.01);
+        }
     }
+    EXPECT_EQ(joined, 2);
     EXPECT_TRUE(remainders.isEmpty());
 }
 
@@ -271,8 +309,7 @@ TEST(BlockCut, BlockWithoutFrameIsOneRemainder)
     LotizacionBlock flat;
     flat.ring = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}};
     QList<Ring> remainders;
-    EXPECT_TRUE(
-        frontCellLots(flat, standardRule(), LotizacionEngineOptions(), &remainders).isEmpty());
+    EXPECT_TRUE(cutLots(flat, standardRule(), &remainders).isEmpty());
     ASSERT_EQ(remainders.size(), 1);
     EXPECT_EQ(remainders.first(), flat.ring);
 }

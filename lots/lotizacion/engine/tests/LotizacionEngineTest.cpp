@@ -27,18 +27,21 @@ QList<Vec3> rect(double x0, double y0, double x1, double y1)
 
 TEST(LotizacionEngineSession, ValidateInputs)
 {
+    // Seed blocks are checked (not the generated ones), and only when the land is usable.
     LotizacionSession s;
     s.base_ring = rect(0, 0, 100, 100);
-    s.blocks = {blockOf("b1", "A", rect(0, 0, 40, 30))};
+    s.seed_blocks = {blockOf("b1", "A", rect(0, 0, 40, 30))};
     EXPECT_TRUE(LotizacionEngine::validateInputs(s).isEmpty());
 
+    s.seed_blocks.append(blockOf("b2", "B", {{0, 0, 0}, {10, 0, 0}}));
+    EXPECT_EQ(LotizacionEngine::validateInputs(s),
+              (QStringList{QStringLiteral("Manzana B: El contorno debe tener al menos tres "
+                                          "vértices distintos.")}));
+
     s.base_ring = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}};
-    s.blocks.append(blockOf("b2", "B", {{0, 0, 0}, {10, 0, 0}}));
-    EXPECT_EQ(
-        LotizacionEngine::validateInputs(s),
-        (QStringList{QStringLiteral("Matriz: El contorno se autointersecta entre los lados 1 y 3."),
-                     QStringLiteral("Manzana B: El contorno debe tener al menos tres vértices "
-                                    "distintos.")}));
+    EXPECT_EQ(LotizacionEngine::validateInputs(s),
+              (QStringList{
+                  QStringLiteral("Matriz: El contorno se autointersecta entre los lados 1 y 3.")}));
 }
 
 TEST(LotizacionEngineSession, FreezeBlockAsRigid)

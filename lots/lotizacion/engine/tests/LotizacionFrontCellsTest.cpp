@@ -19,13 +19,13 @@ Ring rect(double x0, double y0, double x1, double y1)
 }
 
 // The frame of a block whose front runs east along y = 0 with depth north.
-Basis eastFrame(double tMax, double dMax)
+Basis eastFrame(double frontMax, double depthMax)
 {
     Basis b;
-    b.tAxis = Vec3{1, 0, 0};
-    b.dAxis = Vec3{0, 1, 0};
-    b.tMax = tMax;
-    b.dMax = dMax;
+    b.frontAxis = Vec3{1, 0, 0};
+    b.depthAxis = Vec3{0, 1, 0};
+    b.frontMax = frontMax;
+    b.depthMax = depthMax;
     return b;
 }
 
@@ -242,8 +242,8 @@ TEST(FrontCells, BlockLayoutSteps)
     EXPECT_TRUE(intervals.isEmpty());
     addDepthInterval(b, intervals, 40, 25);
     ASSERT_EQ(intervals.size(), 1);
-    EXPECT_EQ(intervals[0].dFrom, 25.0);
-    EXPECT_EQ(intervals[0].dTo, 30.0);
+    EXPECT_EQ(intervals[0].depthFrom, 25.0);
+    EXPECT_EQ(intervals[0].depthTo, 30.0);
 
     // A band cut out of a U falls apart into its two legs.
     const Ring u{{0, 0, 0},   {30, 0, 0},  {30, 30, 0}, {20, 30, 0},

@@ -49,8 +49,8 @@ TEST(LotFrame, BuildBasisOnTheFront)
         const char* name;
         LotizacionBlock block;
         LotizacionLotRule rule;
-        Vec3 origin, tAxis, dAxis;
-        double tMin, tMax, dMin, dMax;
+        Vec3 origin, frontAxis, depthAxis;
+        double frontMin, frontMax, depthMin, depthMax;
     };
     // The same rectangle clockwise: its longest edge, index 1, runs east along y = 30.
     const LotizacionBlock clockwise = blockOf({{0, 0, 0}, {0, 30, 0}, {40, 30, 0}, {40, 0, 0}});
@@ -95,12 +95,12 @@ TEST(LotFrame, BuildBasisOnTheFront)
         Basis b;
         ASSERT_TRUE(buildBasis(row.block, row.rule, b));
         EXPECT_TRUE(nearVec(b.origin, row.origin, 1e-12));
-        EXPECT_TRUE(nearVec(b.tAxis, row.tAxis, 1e-12));
-        EXPECT_TRUE(nearVec(b.dAxis, row.dAxis, 1e-12));
-        EXPECT_NEAR(b.tMin, row.tMin, 1e-9);
-        EXPECT_NEAR(b.tMax, row.tMax, 1e-9);
-        EXPECT_NEAR(b.dMin, row.dMin, 1e-9);
-        EXPECT_NEAR(b.dMax, row.dMax, 1e-9);
+        EXPECT_TRUE(nearVec(b.frontAxis, row.frontAxis, 1e-12));
+        EXPECT_TRUE(nearVec(b.depthAxis, row.depthAxis, 1e-12));
+        EXPECT_NEAR(b.frontMin, row.frontMin, 1e-9);
+        EXPECT_NEAR(b.frontMax, row.frontMax, 1e-9);
+        EXPECT_NEAR(b.depthMin, row.depthMin, 1e-9);
+        EXPECT_NEAR(b.depthMax, row.depthMax, 1e-9);
     }
 }
 
@@ -110,37 +110,37 @@ TEST(LotFrame, AngleClampAndRise)
     Basis a15;
     ASSERT_TRUE(buildBasis(rectangle(), ruleAt(5), a5));
     ASSERT_TRUE(buildBasis(rectangle(), ruleAt(15), a15));
-    EXPECT_TRUE(nearVec(a5.dAxis, a15.dAxis, 0));
-    EXPECT_TRUE(nearVec(a15.dAxis, Vec3{std::cos(M_PI / 12), std::sin(M_PI / 12), 0}, 1e-12));
+    EXPECT_TRUE(nearVec(a5.depthAxis, a15.depthAxis, 0));
+    EXPECT_TRUE(nearVec(a15.depthAxis, Vec3{std::cos(M_PI / 12), std::sin(M_PI / 12), 0}, 1e-12));
     Basis a175;
     ASSERT_TRUE(buildBasis(rectangle(), ruleAt(175), a175));
-    EXPECT_TRUE(nearVec(a175.dAxis, Vec3{-std::cos(M_PI / 12), std::sin(M_PI / 12), 0}, 1e-12));
+    EXPECT_TRUE(nearVec(a175.depthAxis, Vec3{-std::cos(M_PI / 12), std::sin(M_PI / 12), 0}, 1e-12));
     // Invariants of any frame built on the front.
     for (const Basis& b : {a5, a15, a175}) {
-        EXPECT_LE(b.tMin, 0.0);
-        EXPECT_GE(b.tMax, 40.0);
-        EXPECT_LE(b.dMin, 0.0);
-        EXPECT_GE(b.dMax, 0.0);
+        EXPECT_LE(b.frontMin, 0.0);
+        EXPECT_GE(b.frontMax, 40.0);
+        EXPECT_LE(b.depthMin, 0.0);
+        EXPECT_GE(b.depthMax, 0.0);
     }
-    // The front's rise per metre of plan length is tAxis.z: 3 m over 40 m.
+    // The front's rise per metre of plan length is frontAxis.z: 3 m over 40 m.
     Basis sloped;
     ASSERT_TRUE(
         buildBasis(blockOf({{0, 0, 0}, {40, 0, 3}, {40, 30, 3}, {0, 30, 0}}), ruleAt(90), sloped));
-    EXPECT_TRUE(nearVec(sloped.tAxis, Vec3{1, 0, 0.075}, 1e-12));
+    EXPECT_TRUE(nearVec(sloped.frontAxis, Vec3{1, 0, 0.075}, 1e-12));
 }
 
 TEST(LotFrame, BuildersRejectDegenerateInput)
 {
     Basis untouched;
-    untouched.tMax = 99;
+    untouched.frontMax = 99;
     EXPECT_FALSE(buildBasis(blockOf({{0, 0, 0}, {10, 0, 0}}), ruleAt(90), untouched));
-    EXPECT_EQ(untouched.tMax, 99.0);
+    EXPECT_EQ(untouched.frontMax, 99.0);
     LotizacionLotRule guide = ruleAt(90);
     guide.axis_points = {{0, 10, 0}};
     EXPECT_FALSE(buildAxisBasis(rectangle(), guide, untouched));
     guide.axis_points = {{0, 10, 0}, {40, 10, 0}};
     EXPECT_FALSE(buildAxisBasis(blockOf({{0, 0, 0}, {10, 0, 0}}), guide, untouched));
-    EXPECT_EQ(untouched.tMax, 99.0);
+    EXPECT_EQ(untouched.frontMax, 99.0);
 }
 
 TEST(LotFrame, AxisBasisKeepsTheCentroidSide)
@@ -152,22 +152,22 @@ TEST(LotFrame, AxisBasisKeepsTheCentroidSide)
     Basis one;
     ASSERT_TRUE(buildAxisBasis(rectangle(), r, one));
     EXPECT_TRUE(nearVec(one.origin, Vec3{15, 10, 0}, 0)); // the longer guide segment
-    EXPECT_NEAR(one.tMin, -15, 1e-12);
-    EXPECT_NEAR(one.tMax, 25, 1e-12);
-    EXPECT_NEAR(one.dMin, 0, 1e-12);
-    EXPECT_NEAR(one.dMax, 20, 1e-12);
+    EXPECT_NEAR(one.frontMin, -15, 1e-12);
+    EXPECT_NEAR(one.frontMax, 25, 1e-12);
+    EXPECT_NEAR(one.depthMin, 0, 1e-12);
+    EXPECT_NEAR(one.depthMax, 20, 1e-12);
     r.both_sides = true;
     Basis both;
     ASSERT_TRUE(buildAxisBasis(rectangle(), r, both));
-    EXPECT_NEAR(both.dMin, -10, 1e-12);
-    EXPECT_NEAR(both.dMax, 20, 1e-12);
+    EXPECT_NEAR(both.depthMin, -10, 1e-12);
+    EXPECT_NEAR(both.depthMax, 20, 1e-12);
     // A guide along the top edge keeps the half below it (centroid on the −d side).
     r.both_sides = false;
     r.axis_points = {{0, 30, 0}, {40, 30, 0}};
     Basis top;
     ASSERT_TRUE(buildAxisBasis(rectangle(), r, top));
-    EXPECT_NEAR(top.dMin, -30, 1e-12);
-    EXPECT_NEAR(top.dMax, 0, 1e-12);
+    EXPECT_NEAR(top.depthMin, -30, 1e-12);
+    EXPECT_NEAR(top.depthMax, 0, 1e-12);
 }
 
 TEST(LotFrame, AreasBelowCuts)
@@ -249,9 +249,9 @@ TEST(LotFrame, ProjectionsOffsetsAndAxes)
 {
     Basis b;
     ASSERT_TRUE(buildBasis(rectangle(), ruleAt(90), b));
-    EXPECT_DOUBLE_EQ(projectedSpan(rectangle().ring, b, b.tAxis), 40.0);
-    EXPECT_DOUBLE_EQ(projectedSpan(rectangle().ring, b, b.dAxis), 30.0);
-    EXPECT_EQ(projectedSpan({}, b, b.tAxis), 0.0);
+    EXPECT_DOUBLE_EQ(projectedSpan(rectangle().ring, b, b.frontAxis), 40.0);
+    EXPECT_DOUBLE_EQ(projectedSpan(rectangle().ring, b, b.depthAxis), 30.0);
+    EXPECT_EQ(projectedSpan({}, b, b.frontAxis), 0.0);
 
     const QList<Vec3> east{{0, 0, 0}, {10, 0, 0}};
     EXPECT_DOUBLE_EQ(guideSignedOffset(east, Vec3{5, 3, 0}), 3.0);
@@ -262,8 +262,8 @@ TEST(LotFrame, ProjectionsOffsetsAndAxes)
     // A square lot in a frame whose front runs south: equal spans take the front axis,
     // atan2(−1, 0) = −90°, reported as 90°.
     Basis south;
-    south.tAxis = Vec3{0, -1, 0};
-    south.dAxis = Vec3{1, 0, 0};
+    south.frontAxis = Vec3{0, -1, 0};
+    south.depthAxis = Vec3{1, 0, 0};
     const QList<Vec3> sq{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
     EXPECT_DOUBLE_EQ(lotLongAxisAngleDeg(sq, south), 90.0);
     EXPECT_DOUBLE_EQ(lotLongAxisAngleDeg({{0, 0, 0}, {10, 0, 0}, {10, 30, 0}, {0, 30, 0}}, b),

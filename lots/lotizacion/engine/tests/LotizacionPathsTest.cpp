@@ -119,8 +119,8 @@ TEST(LotizacionPathFrame, CellPathFollowsTheBasis)
 {
     Basis b;
     b.origin = Vec3{100, 200, 0};
-    b.tAxis = Vec3{0.6, 0.8, 0};
-    b.dAxis = Vec3{-0.8, 0.6, 0};
+    b.frontAxis = Vec3{0.6, 0.8, 0};
+    b.depthAxis = Vec3{-0.8, 0.6, 0};
     const QList<QList<Vec3>> cell = ringsFromPath(cellPath(b, 0, 10, 0, 5));
     ASSERT_EQ(cell.size(), 1);
     EXPECT_NEAR(std::abs(lotizacionPolygonArea(cell.first())), 50.0, 1e-9);
