@@ -10,6 +10,9 @@
 # velmo_tests(<target> DEPENDS <targets...>)
 #   One GoogleTest executable from the folder's tests/*.cpp (or DIR's), registered
 #   with CTest.
+# velmo_fuzzer(<target> SOURCES <files...> DEPENDS <targets...>)
+#   One libFuzzer program (VELMO_BUILD_FUZZ, clang only), run by hand; it may include
+#   headers of the libraries it links and the support headers of its own folder.
 # velmo_check_layers()
 #   Called once at the end of the top-level file: refuses the configure step when a
 #   library links a higher layer, a library below ui links Qt Widgets, the links form
@@ -108,6 +111,16 @@ function(velmo_benchmark target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELMO_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
+  _velmo_record_program(${target} "${_sources}" "${ARG_DEPENDS}")
+endfunction()
+
+function(velmo_fuzzer target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VELMO_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
   list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
   _velmo_record_program(${target} "${_sources}" "${ARG_DEPENDS}")
 endfunction()

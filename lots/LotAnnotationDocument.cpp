@@ -191,7 +191,14 @@ QByteArray editGeometryFingerprint(const QList<Vertex>& vertices)
         if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y) || !std::isfinite(v.pos.z) ||
             !std::isfinite(v.bulge) || v.id.size() > kMaxVertexNameLength)
             return {};
-        stream << v.id << positiveZero(v.pos.x) << positiveZero(v.pos.y) << positiveZero(v.pos.z)
+        // A name read from a record without "id" is a null string, the same name written
+        // and read again an empty one; both hash as the empty name (length 0), or the
+        // edits of a lot with unnamed vertices would never read back after a save.
+        if (v.id.isEmpty())
+            stream << quint32(0);
+        else
+            stream << v.id;
+        stream << positiveZero(v.pos.x) << positiveZero(v.pos.y) << positiveZero(v.pos.z)
                << positiveZero(v.bulge);
     }
     return QCryptographicHash::hash(buffer, QCryptographicHash::Sha256).toHex();

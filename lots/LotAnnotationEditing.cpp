@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QtDebug>
 
 #include <cmath>
 #include <list>
@@ -21,6 +22,18 @@ const QString kAnnotationsKey = QStringLiteral("qa_annotations_v1");
 const QString kAnglesKey = QStringLiteral("qa_annotation_angles_v1");
 constexpr qsizetype kMaxPreparedLots = 128;
 constexpr double kTransformTolerance = 1e-6; // m, caller's rounding of t(old vertices)
+
+// Whether the record holds the optional key with something in it. An empty object under
+// either key carries nothing and reads as if the key were absent: refusing it would make
+// the whole document unopenable over a key that holds no edits.
+bool holds(const QJsonObject& lotJson, const QString& key)
+{
+    const auto it = lotJson.constFind(key);
+    if (it == lotJson.constEnd())
+        return false;
+    const QJsonValue value = it.value();
+    return !(value.isObject() && value.toObject().isEmpty());
+}
 
 // Identity, not content: a list that still shares the document's storage cannot have
 // changed, because any edit of the lot's ring detaches it first.
@@ -162,8 +175,8 @@ std::shared_ptr<const LotAnnotationDocument> documentToWrite(const Lot& lot)
 bool exportLotChecked(const QJsonObject& lotJson, Lot* lot)
 {
     *lot = Lot();
-    if (!lotJson.contains(kAnnotationsKey))
-        return !lotJson.contains(kAnglesKey);
+    if (!holds(lotJson, kAnnotationsKey))
+        return !holds(lotJson, kAnglesKey);
     const QJsonValue uuid = lotJson.value(QLatin1String("uuid"));
     if (uuid.isString() && !uuid.toString().isEmpty())
         lot->uuid = uuid.toString();
@@ -453,8 +466,23 @@ void writeLotJson(QJsonObject& lotJson, const Lot& lot)
     const std::shared_ptr<const LotAnnotationDocument> document = documentToWrite(lot);
     if (!document)
         return;
-    lotJson.insert(kAnnotationsKey, document->toJson());
+    const QJsonObject annotations = document->toJson();
     const QJsonObject angles = document->anglesJson();
+    // Write back only what reads back: the document's integrity check refuses the whole
+    // file over one lot whose edits cannot be read, so edits that would not survive their
+    // own reader are left out and the lot keeps its automatic labels.
+    std::shared_ptr<const LotAnnotationDocument> readBack =
+        lot.uuid.isEmpty() ? nullptr : LotAnnotationDocument::fromJson(annotations, lot.uuid);
+    if (readBack && !angles.isEmpty())
+        readBack = readBack->withAngles(angles);
+    if (!readBack) {
+        qWarning().noquote() << QStringLiteral("[Anotaciones] Lote %1: los ajustes de anotación "
+                                               "no se pueden guardar; se conserva el cálculo "
+                                               "automático")
+                                    .arg(lot.uuid);
+        return;
+    }
+    lotJson.insert(kAnnotationsKey, annotations);
     if (!angles.isEmpty())
         lotJson.insert(kAnglesKey, angles);
 }
@@ -490,19 +518,19 @@ bool decodeExtended(Lot& lot, const QJsonValue& value)
 
 bool decodeLotJson(Lot& lot, const QJsonObject& lotJson)
 {
-    if (!lotJson.contains(kAnnotationsKey))
-        return !lotJson.contains(kAnglesKey);
+    if (!holds(lotJson, kAnnotationsKey))
+        return !holds(lotJson, kAnglesKey);
     if (!decode(lot, lotJson.value(kAnnotationsKey).toObject()))
         return false;
-    if (lotJson.contains(kAnglesKey))
+    if (holds(lotJson, kAnglesKey))
         return decodeExtended(lot, lotJson.value(kAnglesKey));
     return true;
 }
 
 bool validateLotJson(const QJsonObject& lotJson)
 {
-    if (!lotJson.contains(kAnnotationsKey))
-        return !lotJson.contains(kAnglesKey);
+    if (!holds(lotJson, kAnnotationsKey))
+        return !holds(lotJson, kAnglesKey);
     if (!lotJson.value(kAnnotationsKey).isObject())
         return false;
     QSet<QUuid> seen;

@@ -141,18 +141,20 @@ Lot exportLot(const QJsonObject& lotJson);
 // without edits. Other keys of the record are left as they are.
 //
 // Edits are written only where the document's integrity check (validateLotJson) can read
-// them back: their state names this lot's uuid and the lot's vertices carry non-null,
-// distinct QA ids. A lot that lost either (a copy under a new uuid, a vertex duplicated
-// with its id) is written without its edits, so that it keeps its automatic labels
-// instead of making the whole document unreadable.
+// them back: their state names this lot's uuid, the lot's vertices carry non-null,
+// distinct QA ids, and the encoded objects pass their own reader. A lot that lost either
+// (a copy under a new uuid, a vertex duplicated with its id) or whose edits would not
+// read back is written without its edits (the latter with a logged warning), so that it
+// keeps its automatic labels instead of making the whole document unsavable.
 void writeLotJson(QJsonObject& lotJson, const Lot& lot);
 
 // Reads the edits of a lot record into the lot, whose uuid and vertices must already be
-// read from the same record. Returns whether the stored edits could be read:
+// read from the same record. A key holding an empty object counts as absent (here and in
+// validateLotJson and exportLot). Returns whether the stored edits could be read:
 // - without "qa_annotations_v1": true, unless "qa_annotation_angles_v1" is present
 //   (angle placements without their state);
-// - "qa_annotations_v1" that is empty or not an object: no edits, true (again unless
-//   angle placements are present and the lot has no edits to add them to);
+// - "qa_annotations_v1" that is not an object: no edits, true (again unless angle
+//   placements are present and the lot has no edits to add them to);
 // - otherwise the edits are installed only when they pass every check of
 //   LotAnnotationDocument for the lot's uuid; the
 //   edits are read against their own vertex snapshot; then the angle placements, when
@@ -165,11 +167,12 @@ bool decodeLotJson(Lot& lot, const QJsonObject& lotJson);
 // read back: the project's integrity check refuses the whole document when this fails
 // for any lot, on the read-back of every save and on every opened file.
 //
-// A record without "qa_annotations_v1" passes unless it carries "qa_annotation_angles_v1"
-// (angle placements without their state). A record with "qa_annotations_v1" must hold a
-// non-empty object there, every element of its "vertices" must carry a "qa_vertex_id"
-// that parses as a non-null UUID not repeated in the record, every "pos" must hold at
-// least two elements, the record must have a non-empty "uuid", and the stored edits
+// A record without "qa_annotations_v1" (or with an empty object there) passes unless it
+// carries non-empty "qa_annotation_angles_v1" (angle placements without their state). A
+// record with "qa_annotations_v1" must hold an object there, every element of its
+// "vertices" must carry a "qa_vertex_id" that parses as a non-null UUID not repeated in
+// the record, every "pos" must hold at least two elements, the record must have a non-empty "uuid",
+// and the stored edits
 // ("qa_annotations_v1" and, when present, "qa_annotation_angles_v1") must pass every
 // check of LotAnnotationDocument for that uuid: exact key sets, value types, bounds (ids
 // of at most 128 code units without control characters, at most 100000 placements, a

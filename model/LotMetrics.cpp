@@ -245,9 +245,11 @@ QPointF safeInteriorPoint(const QList<QPointF>& ring)
         twiceArea.add(t);
     }
     const double t = twiceArea.value();
-    const QPointF centroid = std::abs(t) < kLinearTolerance
+    // Sums that overflowed (samples of an enormous arc) give no centroid either; the
+    // division is left to finite, non-degenerate sums.
+    const QPointF centroid = !(std::abs(t) >= kLinearTolerance) || !std::isfinite(t)
                                  ? mean
-                                 : origin + QPointF(wx.value(), wy.value()) / (3.0 * t);
+                                 : origin + QPointF(wx.value() / (3.0 * t), wy.value() / (3.0 * t));
     if (pointInPolygon(centroid, ring, false))
         return centroid;
 

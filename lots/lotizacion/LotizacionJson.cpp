@@ -1,6 +1,9 @@
 #include "lots/lotizacion/LotizacionJson.h"
 
 #include "model/JsonReaders.h"
+#include "model/SurveyExtent.h"
+
+#include <QtDebug>
 
 #include <cmath>
 #include <limits>
@@ -61,15 +64,24 @@ QList<Vec3> vec3ArrayFromJson(const QJsonArray& array)
 {
     QList<Vec3> out;
     out.reserve(array.size());
+    qsizetype beyond = 0;
     for (const QJsonValue& entry : array) {
         const QJsonArray a = entry.toArray();
         if (a.size() < 2)
             continue;
         const Vec3 p{jsonNumber(a.at(0), 0.0), jsonNumber(a.at(1), 0.0),
                      a.size() > 2 ? jsonNumber(a.at(2), 0.0) : 0.0};
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            continue;
+        if (withinSurveyExtent(p))
             out.append(p);
+        else
+            ++beyond;
     }
+    if (beyond > 0)
+        qWarning().noquote()
+            << QStringLiteral("[Lotización] Se omitieron %1 puntos con coordenadas fuera de ±1e9 m")
+                   .arg(beyond);
     return out;
 }
 

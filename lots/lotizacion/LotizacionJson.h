@@ -36,7 +36,8 @@ QList<int> intArrayFromJson(const QJsonArray& array);
 
 // Entries that are arrays of at least two numbers give (x, y, z = third entry or 0;
 // a non-number entry reads 0); others, and points with a non-finite coordinate, are
-// dropped.
+// dropped. Points beyond what a survey can hold (a coordinate beyond ±1e9 m, see
+// withinSurveyExtent) are dropped too, with a logged warning.
 QList<Vec3> vec3ArrayFromJson(const QJsonArray& array);
 
 // The indices within [0, n), each once, ascending; empty for n ≤ 0.

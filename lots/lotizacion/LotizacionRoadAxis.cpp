@@ -84,7 +84,9 @@ QList<Vec3> splineSegment(const QList<Vec3>& pts, qsizetype s)
     const double t1 = t0 + std::sqrt(std::max(planLength(p0, p1), 1e-9));
     const double t2 = t1 + std::sqrt(std::max(planLength(p1, p2), 1e-9));
     const double t3 = t2 + std::sqrt(std::max(planLength(p2, p3), 1e-9));
-    const int m = std::clamp(static_cast<int>(std::ceil(planLength(p1, p2) / 3.0)), 4, 120);
+    // Clamped as a double: a chord beyond the int range (or NaN) must not reach the cast.
+    const double pieces = std::ceil(planLength(p1, p2) / 3.0);
+    const int m = pieces >= 120.0 ? 120 : (pieces > 4.0 ? static_cast<int>(pieces) : 4);
     QList<Vec3> out;
     out.reserve(m + 1);
     out.append(p1);
@@ -161,11 +163,13 @@ LotizacionRoadAxis LotizacionRoadAxis::fromJson(const QJsonObject& o)
     a.auto_key = jsonString(o, QStringLiteral("auto_key"));
     a.origin_key = jsonString(o, QStringLiteral("origin_key"));
 
+    // Every finite bulge is kept as written: removing a point can join two arcs into one
+    // longer than a half circle (|bulge| > 1), which must keep its shape after a save.
     QList<double> bulges = doubleArrayFromJson(jsonArray(o.value(QStringLiteral("bulges"))));
     if (!bulges.isEmpty()) {
         resizeWith(bulges, a.points.size(), 0.0);
         for (double& b : bulges)
-            b = std::isfinite(b) ? std::clamp(b, -1.0, 1.0) : 0.0;
+            b = std::isfinite(b) ? b : 0.0;
     }
     a.bulges = bulges;
 

@@ -49,8 +49,9 @@ struct LotizacionRoadAxis {
     bool fixed_end = false;   // the last point was placed by the user
 
     QJsonObject toJson() const;
-    // Never fails; clamps widths to [0.1, 500] and bulges to [−1, 1], keeps the
-    // per-point lists one entry per point and drops unusable bank fits.
+    // Never fails; clamps widths to [0.1, 500], keeps finite bulges as written (a
+    // non-finite one reads 0), keeps the per-point lists one entry per point, and drops
+    // points and bank fits beyond what a survey can hold (see vec3ArrayFromJson).
     static LotizacionRoadAxis fromJson(const QJsonObject& object);
 
     // Smooth with more than 2 points, or some bulge above 1e-9 in magnitude.

@@ -253,8 +253,30 @@ TEST(LotAnnotationEditing, ValidateLotJsonTable)
          false},
         {"annotations_a_string", [](QJsonObject& lot) { lot[kAnnotations] = QStringLiteral("{}"); },
          false},
+        // An empty record under either key holds nothing and reads as absent; refusing it
+        // made the whole document unopenable.
         {"annotations_empty_object", [](QJsonObject& lot) { lot[kAnnotations] = QJsonObject{}; },
-         false},
+         true},
+        {"annotations_empty_object_without_vertex_uuids",
+         [](QJsonObject& lot) {
+             lot[kAnnotations] = QJsonObject{};
+             editVertex(lot, 0, [](QJsonObject& v) { v.remove("qa_vertex_id"); });
+         },
+         true},
+        {"angles_empty_object_beside_edits", [](QJsonObject& lot) { lot[kAngles] = QJsonObject{}; },
+         true},
+        {"both_empty_objects",
+         [](QJsonObject& lot) {
+             lot[kAnnotations] = QJsonObject{};
+             lot[kAngles] = QJsonObject{};
+         },
+         true},
+        {"angles_empty_object_alone",
+         [](QJsonObject& lot) {
+             lot.remove(kAnnotations);
+             lot[kAngles] = QJsonObject{};
+         },
+         true},
         {"vertex_without_uuid",
          [](QJsonObject& lot) {
              editVertex(lot, 3, [](QJsonObject& v) { v.remove("qa_vertex_id"); });

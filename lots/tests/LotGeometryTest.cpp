@@ -206,6 +206,10 @@ TEST(LotMetrics, DegenerateRingsStayFinite)
         {{0, 0}, {1e-12, 0}, {0, 1e-12}},
         {{0, 0, 1e15}, {1, 0}, {1, 1}},
         {{0, 0}, {2, 2}, {0, 2}, {2, 0}}, // bow tie: the two lobes cancel
+        // Found by fuzzing: a half circle out to 1e308 overflows the sampled ring's sums;
+        // the interior point divided by their NaN (a failed assertion in Qt's point
+        // division).
+        {{2, 8}, {0, 0, 1}, {1e308, 8}},
     };
     for (std::size_t i = 0; i < rings.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "ring " << i);

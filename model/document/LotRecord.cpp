@@ -3,6 +3,7 @@
 
 #include "lots/LotAnnotationEditing.h"
 #include "model/Project.h"
+#include "model/SurveyExtent.h"
 #include "model/document/JsonValues.h"
 
 #include <QJsonArray>
@@ -33,20 +34,29 @@ QJsonObject vertexToJson(const Vertex& v, bool withQaId)
     return o;
 }
 
-Vertex vertexFromJson(const QJsonValue& value)
+// The vertex of one element of "vertices"; absent when its position lies beyond what a
+// survey can hold (see withinSurveyExtent), which the caller skips with a warning.
+std::optional<Vertex> vertexFromJson(const QJsonValue& value)
 {
     Vertex v;
     if (!value.isObject())
         return v;
     const QJsonObject o = value.toObject();
     vec3FromArray(o.value(QLatin1String("pos")), v.pos);
+    if (!withinSurveyExtent(v.pos))
+        return std::nullopt;
     v.id = jsonValueToString(o.value(QLatin1String("id")));
     if (o.contains(QLatin1String("qa_vertex_id")))
         v.qa_vertex_id = QUuid::fromString(o.value(QLatin1String("qa_vertex_id")).toString());
     v.bulge = numberOr(o, QLatin1String("bulge"), 0.0);
+    if (!std::isfinite(v.bulge))
+        v.bulge = 0.0;
     if (o.contains(QLatin1String("pos_pre_conversion")))
         v.has_pos_pre_conversion =
-            vec3FromArray(o.value(QLatin1String("pos_pre_conversion")), v.pos_pre_conversion);
+            vec3FromArray(o.value(QLatin1String("pos_pre_conversion")), v.pos_pre_conversion) &&
+            withinSurveyExtent(v.pos_pre_conversion);
+    if (!v.has_pos_pre_conversion)
+        v.pos_pre_conversion = Vec3{};
     return v;
 }
 
@@ -539,8 +549,10 @@ QJsonObject Project::lotToJson(const Lot& lot) const
     o.insert(QLatin1String("frente_hacia"), lot.frente_hacia);
 
     // Vertex QA identities only matter to manual annotation edits, which refer to
-    // vertices by them; without edits they are not worth keeping stable.
-    const bool withQaIds = lot.annotationDocument != nullptr;
+    // vertices by them; without edits in the record (none, or none that could be
+    // written) they are not worth keeping stable, and a record read back without them
+    // writes the same again.
+    const bool withQaIds = o.contains(QLatin1String("qa_annotations_v1"));
     QJsonArray vertices;
     for (const Vertex& v : lot.vertices)
         vertices.append(vertexToJson(v, withQaIds));
@@ -662,8 +674,18 @@ Lot Project::lotFromJson(const QJsonObject& record) const
     if (const QJsonValue vs = record.value(QLatin1String("vertices")); vs.isArray()) {
         const QJsonArray array = vs.toArray();
         lot.vertices.reserve(array.size());
-        for (const QJsonValue& v : array)
-            lot.vertices.append(vertexFromJson(v));
+        qsizetype skipped = 0;
+        for (const QJsonValue& v : array) {
+            if (std::optional<Vertex> vertex = vertexFromJson(v))
+                lot.vertices.append(std::move(*vertex));
+            else
+                ++skipped;
+        }
+        if (skipped > 0)
+            qWarning().noquote() << QStringLiteral("[Lotes] Lote %1: se omitieron %2 vértices con "
+                                                   "coordenadas no válidas o fuera de ±1e9 m")
+                                        .arg(lot.uuid)
+                                        .arg(skipped);
     }
     lot.metricsDirty = true;
     lot.datum_pre_conversion = stringOr(record, QLatin1String("datum_pre_conversion")).trimmed();

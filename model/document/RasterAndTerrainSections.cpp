@@ -681,10 +681,11 @@ void writeRasterSections(const Project& project, QJsonObject& doc, const Documen
 
 void readRasterSections(Project& project, const QJsonObject& doc, const DocumentContext& context)
 {
-    // The current key wins; older documents used the English name.
-    QJsonValue orthomosaics = doc.value(QLatin1String("ortomosaicos_data"));
-    if (!orthomosaics.isArray())
-        orthomosaics = doc.value(QLatin1String("orthomosaics_data"));
+    // The current key wins whenever it is present, whatever it holds; only documents
+    // without it (older ones used the English name) are read under the old key.
+    const QJsonValue orthomosaics = doc.contains(QLatin1String("ortomosaicos_data"))
+                                        ? doc.value(QLatin1String("ortomosaicos_data"))
+                                        : doc.value(QLatin1String("orthomosaics_data"));
     for (const QJsonValue& element : orthomosaics.toArray()) {
         if (!element.isObject())
             continue;

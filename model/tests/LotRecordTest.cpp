@@ -1221,6 +1221,213 @@ TEST_F(LotRecordDocument, CopiedLotWithEditsStillSaves)
     EXPECT_EQ(loaded.lots[1].uuid, copy.uuid);
 }
 
+namespace
+{
+
+void writeDocument(const QString& file, const QJsonArray& lots)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QJsonObject doc{
+        {"version_guardado", "1.10"}, {"modo_operacion", "Perimétrico"}, {"poligonos_data", lots}};
+    f.write(QJsonDocument(doc).toJson());
+}
+
+} // namespace
+
+// One empty optional record must not make a project unopenable: {} under either edit key
+// reads as if the key were absent, and the document loads and saves again.
+TEST_F(LotRecordDocument, EmptyEditRecordsReadAsAbsent)
+{
+    const Project p;
+    QJsonObject plain = p.lotToJson(editedSquareLot());
+    plain.remove("qa_annotations_v1");
+    plain.remove("qa_annotation_angles_v1");
+    QJsonArray unnamed; // no QA ids either: nothing refers to them
+    for (const QJsonValue& v : plain.value("vertices").toArray()) {
+        QJsonObject o = v.toObject();
+        o.remove("qa_vertex_id");
+        unnamed.append(o);
+    }
+    plain["vertices"] = unnamed;
+
+    struct Row {
+        const char* name;
+        std::function<QJsonObject()> record;
+        bool keepsEdits;
+        bool keepsAngles;
+    };
+    const Row rows[] = {
+        {"empty_annotations",
+         [&] {
+             QJsonObject r = plain;
+             r["qa_annotations_v1"] = QJsonObject{};
+             return r;
+         },
+         false, false},
+        {"both_empty",
+         [&] {
+             QJsonObject r = plain;
+             r["qa_annotations_v1"] = QJsonObject{};
+             r["qa_annotation_angles_v1"] = QJsonObject{};
+             return r;
+         },
+         false, false},
+        {"empty_angles_beside_edits",
+         [&] {
+             QJsonObject r = p.lotToJson(editedSquareLot());
+             r["qa_annotation_angles_v1"] = QJsonObject{};
+             return r;
+         },
+         true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = path(QStringLiteral("%1.vrk").arg(QLatin1String(row.name)));
+        writeDocument(file, QJsonArray{row.record()});
+
+        WarningLog log;
+        Project loaded;
+        ASSERT_TRUE(loaded.loadFromJson(file));
+        EXPECT_TRUE(WarningLog::messages().isEmpty())
+            << WarningLog::messages().join('\n').toStdString();
+        ASSERT_EQ(loaded.lots.size(), 1);
+        EXPECT_EQ(loaded.lots[0].vertices.size(), 4);
+        ASSERT_EQ(loaded.lots[0].annotationDocument != nullptr, row.keepsEdits);
+        if (row.keepsEdits) {
+            EXPECT_EQ(!loaded.lots[0].annotationDocument->anglesJson().isEmpty(), row.keepsAngles);
+        }
+
+        ASSERT_TRUE(loaded.saveToJson(file));
+        const QJsonObject saved = document(file).value("poligonos_data").toArray().at(0).toObject();
+        EXPECT_EQ(saved.contains("qa_annotations_v1"), row.keepsEdits);
+        EXPECT_EQ(saved.contains("qa_annotation_angles_v1"), row.keepsAngles);
+        Project again;
+        EXPECT_TRUE(again.loadFromJson(file));
+    }
+}
+
+namespace
+{
+
+// A triangle whose vertices have no names (null strings, as a record without "id"
+// reads) holding one manual label edit.
+Lot unnamedLotWithAnEdit()
+{
+    Lot lot;
+    lot.uuid = kEditedLotUuid;
+    for (const QPointF& xy : {QPointF(0, 0), QPointF(20, 0), QPointF(20, 15)}) {
+        Vertex v;
+        v.pos = {xy.x(), xy.y(), 0.0};
+        lot.vertices.append(v);
+    }
+    EXPECT_TRUE(lot.vertices[0].id.isNull());
+    LotAnnotationEditState state = LotAnnotationEditing::current(lot)->state;
+    AnnotationManualPlacement moved;
+    moved.target = *state.target(AnnotationEditKind::Vertex, 0);
+    moved.position = QPointF(1.5, -2.0);
+    EXPECT_TRUE(state.setPlacement(moved));
+    LotAnnotationEditing::apply(lot, state);
+    EXPECT_NE(lot.annotationDocument, nullptr);
+    return lot;
+}
+
+} // namespace
+
+// Fuzzing found it: a lot whose vertices have no "id" and that holds one label edit. The
+// vertices read with null names, which the edits' ring fingerprint told apart from the
+// empty names written beside them, so the save's read-back check refused the whole
+// document, over the same file and to a new path; the project opened but could never be
+// saved again. A lot built in memory the same way could not be saved either.
+TEST_F(LotRecordDocument, LotWithUnnamedVerticesAndAnEditSaves)
+{
+    Project built;
+    built.lots = {unnamedLotWithAnEdit()};
+    const QString file = path(QStringLiteral("sin_nombres.vrk"));
+    ASSERT_TRUE(built.saveToJson(file));
+
+    // The record as a program that leaves out empty names writes it.
+    QJsonObject record = document(file).value("poligonos_data").toArray().at(0).toObject();
+    ASSERT_TRUE(record.contains("qa_annotations_v1"));
+    QJsonArray vertices;
+    for (const QJsonValue& v : record.value("vertices").toArray()) {
+        QJsonObject o = v.toObject();
+        o.remove("id");
+        vertices.append(o);
+    }
+    record["vertices"] = vertices;
+    writeDocument(file, QJsonArray{record});
+
+    Project loaded;
+    ASSERT_TRUE(loaded.loadFromJson(file));
+    ASSERT_EQ(loaded.lots.size(), 1);
+    ASSERT_NE(loaded.lots[0].annotationDocument, nullptr);
+    const QString elsewhere = path(QStringLiteral("otra.vrk"));
+    EXPECT_TRUE(loaded.saveToJson(elsewhere));
+    EXPECT_TRUE(loaded.saveToJson(file));
+
+    Project again;
+    ASSERT_TRUE(again.loadFromJson(elsewhere));
+    ASSERT_EQ(again.lots.size(), 1);
+    ASSERT_NE(again.lots[0].annotationDocument, nullptr);
+    EXPECT_EQ(again.lots[0].annotationDocument->toJson(),
+              loaded.lots[0].annotationDocument->toJson());
+}
+
+// Fuzzing found it: edits read from their own snapshot while a record vertex carries the
+// null QA id. The edits cannot be written (nothing could refer to that vertex), yet the
+// vertices were written with their QA ids, so the next read and write gave another
+// record. QA ids now go with the edits only, and the written record is a fixed point.
+TEST(LotRecord, EditsThatCannotBeWrittenLeaveAStableRecord)
+{
+    const Project p;
+    QJsonObject record = p.lotToJson(editedSquareLot());
+    QJsonArray vertices = record.value("vertices").toArray();
+    QJsonObject first = vertices.at(0).toObject();
+    first["qa_vertex_id"] = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    vertices[0] = first;
+    record["vertices"] = vertices;
+
+    const Lot lot = p.lotFromJson(record);
+    ASSERT_NE(lot.annotationDocument, nullptr); // read against its own snapshot
+    const QJsonObject written = p.lotToJson(lot);
+    EXPECT_FALSE(written.contains("qa_annotations_v1"));
+    for (const QJsonValue& v : written.value("vertices").toArray())
+        EXPECT_FALSE(v.toObject().contains("qa_vertex_id"));
+    EXPECT_TRUE(LotAnnotationEditing::validateLotJson(written));
+    EXPECT_EQ(p.lotToJson(p.lotFromJson(written)), written);
+}
+
+// Fuzzing found a vertex near 1e308 beside a bulge, which drove the lot metrics into an
+// overflow and a division by a NaN length. Geometry beyond what a survey can hold is
+// skipped at reading, with a warning; the rest of the lot is read.
+TEST(LotRecord, VerticesBeyondTheSurveyExtentAreSkippedWithAWarning)
+{
+    const Project p;
+    WarningLog log;
+    const Lot lot = p.lotFromJson(parse(
+        R"({"uuid": "u", "vertices": [{"pos": [2, 8]}, {"bulge": 1}, {"pos": [1e308, 8]},
+                                      {"pos": [0, 0, -2e9]}, {"pos": [1e9, -1e9, 1e9]}]})"));
+    ASSERT_EQ(lot.vertices.size(), 3);
+    EXPECT_EQ(lot.vertices[0].pos, (Vec3{2, 8, 0}));
+    EXPECT_EQ(lot.vertices[1].pos, (Vec3{0, 0, 0}));
+    EXPECT_EQ(lot.vertices[1].bulge, 1.0);
+    EXPECT_EQ(lot.vertices[2].pos, (Vec3{1e9, -1e9, 1e9})); // the limit itself is kept
+    EXPECT_EQ(WarningLog::messages(),
+              QStringList{QStringLiteral("[Lotes] Lote u: se omitieron 2 vértices con coordenadas "
+                                         "no válidas o fuera de ±1e9 m")});
+    lot.ensureMetrics();
+    EXPECT_TRUE(std::isfinite(lot.area));
+    EXPECT_TRUE(std::isfinite(lot.perimetro));
+    EXPECT_TRUE(std::isfinite(lot.centro.x) && std::isfinite(lot.centro.y));
+
+    // A pre-conversion position beyond the extent is dropped; the vertex stays.
+    const Lot pre = p.lotFromJson(
+        parse(R"({"vertices": [{"pos": [1, 2], "pos_pre_conversion": [5e9, 0, 0]}]})"));
+    ASSERT_EQ(pre.vertices.size(), 1);
+    EXPECT_FALSE(pre.vertices[0].has_pos_pre_conversion);
+}
+
 TEST(LotRegistrySection, MatrixLotDataIsStoredWhole)
 {
     const Project empty;

@@ -715,6 +715,15 @@ TEST(RasterSections, OrthomosaicLegacyKey)
     ASSERT_EQ(both.orthomosaics.size(), 1);
     EXPECT_EQ(both.orthomosaics.at(0).id, QStringLiteral("nuevo"));
 
+    // A present current key that is not an array reads as no layers: the old key is read
+    // only when the current one is absent.
+    for (const char* json :
+         {R"({"ortomosaicos_data": {"id": "nuevo"}, "orthomosaics_data": [{"id": "viejo"}]})",
+          R"({"ortomosaicos_data": null, "orthomosaics_data": [{"id": "viejo"}]})"}) {
+        SCOPED_TRACE(json);
+        EXPECT_TRUE(readRasters(json).orthomosaics.isEmpty());
+    }
+
     // The writer uses the current key only.
     const QJsonObject doc = writeAll(legacy);
     EXPECT_TRUE(doc.contains("ortomosaicos_data"));

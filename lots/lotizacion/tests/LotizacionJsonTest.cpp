@@ -34,6 +34,10 @@ TEST(LotizacionJsonEncodings, PointArrays)
         {"one_coordinate_dropped", "[[1], [5, 6]]", {{5, 6, 0}}},
         {"not_an_array_dropped", "[\"a\", 7, [8, 9]]", {{8, 9, 0}}},
         {"non_number_reads_zero", "[[\"x\", 2, null]]", {{0, 2, 0}}},
+        // Geometry beyond what a survey can hold is dropped; the limit itself is kept.
+        {"beyond_survey_extent_dropped",
+         "[[1e9, -1e9, 1e9], [1.0000001e9, 0], [0, -3e80], [0, 0, 2e9], [4, 5]]",
+         {{1e9, -1e9, 1e9}, {4, 5, 0}}},
         {"empty", "[]", {}},
     };
     for (const Row& row : rows) {

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Velmo;
 
@@ -88,11 +90,12 @@ TEST(LotizacionRoadAxis, ReaderClamps)
          9,
          {0.1, 2},
          {}},
-        {"bulges_clamped_and_padded",
+        // Arcs longer than a half circle (|bulge| > 1) are kept as written.
+        {"bulges_kept_and_padded",
          R"({"points": [[0,0],[1,0],[2,0]], "bulges": [2, -3]})",
          6,
          {},
-         {1, -1, 0}},
+         {2, -3, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -102,6 +105,54 @@ TEST(LotizacionRoadAxis, ReaderClamps)
         EXPECT_EQ(a.bulges, row.bulges);
         EXPECT_TRUE(a.active);
     }
+}
+
+TEST(LotizacionRoadAxis, ReaderRefusesOnlyNonFiniteBulges)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QJsonObject o{{"points", QJsonArray{QJsonArray{0, 0}, QJsonArray{1, 0}, QJsonArray{2, 0},
+                                              QJsonArray{3, 0}}},
+                        {"bulges", QJsonArray{inf, std::nan(""), -1e6}}};
+    EXPECT_EQ(LotizacionRoadAxis::fromJson(o).bulges, (QList<double>{0, 0, -1e6, 0}));
+}
+
+// Removing the point of an arc can join it into one longer than a half circle; that
+// arc must keep its shape through a save and a load.
+TEST(LotizacionRoadAxis, ArcBeyondAHalfCircleSurvivesSaveAndLoad)
+{
+    LotizacionRoadAxis a = axisOf({{0, 0, 0}, {10, 0, 0}}, {0.3, 0.3, 0});
+    lotizacionAxisVertexRemoved(a, 1, Vec3{5, 8, 0});
+    ASSERT_EQ(a.bulges.size(), 2);
+    // The circle through the three points has its centre at (5, 2.4375), radius 5.5625,
+    // so the arc over the top spans more than a half circle.
+    EXPECT_GT(std::abs(a.bulges[0]), 1.0);
+    const QList<Vec3> before = lotizacionSampledAxisPoints(a);
+
+    const QByteArray saved = QJsonDocument(a.toJson()).toJson();
+    const LotizacionRoadAxis back =
+        LotizacionRoadAxis::fromJson(QJsonDocument::fromJson(saved).object());
+    EXPECT_EQ(back.bulges, a.bulges);
+    EXPECT_EQ(lotizacionSampledAxisPoints(back), before);
+    // The arc still passes through the removed point's place.
+    const bool passes = std::any_of(before.cbegin(), before.cend(), [](const Vec3& p) {
+        return std::hypot(p.x - 5.0, p.y - 8.0) < 0.5;
+    });
+    EXPECT_TRUE(passes);
+}
+
+// A point far beyond any survey (fuzzing found one at 3e80 beside "smooth") is dropped
+// at reading; sampling an axis built in memory with such a chord caps the spline pieces
+// instead of converting the piece count past the int range.
+TEST(LotizacionRoadAxis, FarPointsAreDroppedAndSplinePiecesCapped)
+{
+    const LotizacionRoadAxis read =
+        LotizacionRoadAxis::fromJson(parse(R"({"points":[[0,0],[3e80,5],[2,0]],"smooth":true})"));
+    EXPECT_EQ(read.points, (QList<Vec3>{{0, 0, 0}, {2, 0, 0}}));
+
+    LotizacionRoadAxis far = axisOf({{0, 0, 0}, {3e80, 5, 0}, {2, 0, 0}});
+    far.smooth = true;
+    // Two segments of 120 pieces each after the first point.
+    EXPECT_EQ(lotizacionSampledAxisPoints(far).size(), 1 + 120 + 120);
 }
 
 TEST(LotizacionRoadAxis, BankFitsReadOnlyWhenUsable)
