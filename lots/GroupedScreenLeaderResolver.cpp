@@ -1,6 +1,6 @@
 #include "lots/GroupedScreenLeaderResolver.h"
 
-#include "lots/LeaderPathTests.h"
+#include "lots/LeaderCollisions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,10 +61,18 @@ QList<QPainterPath> relevantObstacles(const QList<ScreenLeaderProblem>& problems
     }
     QList<QPainterPath> out;
     for (const QPainterPath& o : obstacles) {
-        if (leaderpaths::boundsMeet(o.boundingRect(), reach))
+        if (leadershapes::boundsMeet(o.boundingRect(), reach))
             out << o;
     }
     return out;
+}
+
+bool anyValidAlternative(const QList<ScreenLeaderProblem>& problems)
+{
+    return std::any_of(problems.begin(), problems.end(), [](const auto& p) {
+        return std::any_of(p.alternatives.begin(), p.alternatives.end(),
+                           [](const ScreenLeaderCandidate& c) { return c.valid; });
+    });
 }
 
 } // namespace
@@ -74,19 +82,24 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                                     const QPainterPath& lotPath,
                                     const QList<QPainterPath>& obstacles)
 {
-    const bool anyValid = std::any_of(problems.begin(), problems.end(), [](const auto& p) {
-        return std::any_of(p.alternatives.begin(), p.alternatives.end(),
-                           [](const ScreenLeaderCandidate& c) { return c.valid; });
-    });
-    if (!anyValid)
+    if (!anyValidAlternative(problems))
         return resolveScreenLeaderProblems(problems, lotPath, obstacles);
+    leadershapes::PathLeaderCollisions collisions(lotPath, relevantObstacles(problems, obstacles));
+    return leadershapes::resolveScreenLeaderProblemsImproved(std::move(problems), collisions);
+}
+
+QList<ScreenLeaderPlacement>
+leadershapes::resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
+                                                  LeaderCollisions& collisions)
+{
+    if (!anyValidAlternative(problems))
+        return resolveScreenLeaderProblems(problems, collisions);
 
     QList<ScreenLeaderPlacement> placements(problems.size());
-    QList<QPainterPath> working = relevantObstacles(problems, obstacles);
 
     std::map<int, std::vector<qsizetype>> groups;
     for (qsizetype i = 0; i < problems.size(); ++i)
-        groups[preferredScreenLeaderSide(problems[i], lotPath)].push_back(i);
+        groups[preferredScreenLeaderSide(problems[i], collisions)].push_back(i);
 
     for (auto& [key, members] : groups) {
         const auto firstAnchor = [&](qsizetype i) {
@@ -130,12 +143,11 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                 if (!c->valid)
                     continue;
                 double cost = 0.5 * double(j);
-                if (lotPath.intersects(c->shape))
+                if (collisions.meetsLot(*c))
                     cost += 1000000.0;
-                if (lotPath.contains(c->textRect.center()))
+                if (collisions.lotContains(c->textRect.center()))
                     cost += 1000000.0;
-                const int hits =
-                    leaderpaths::countMeeting(working, c->shape, c->shape.boundingRect());
+                const int hits = collisions.obstaclesMet(*c, false);
                 blocked[k][j] = hits > 0;
                 cost += 1000000.0 * hits;
                 if (offSide(*c))
@@ -211,7 +223,7 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             for (qsizetype j = 0; j < m; ++j) {
                 const ScreenLeaderCandidate* c = alt(k, j);
                 if (j == choice[k] || c == nullptr || !c->valid ||
-                    lotPath.contains(c->textRect.center()))
+                    collisions.lotContains(c->textRect.center()))
                     continue;
                 if (blocked[k][j])
                     continue;
@@ -264,15 +276,18 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             } else {
                 // Outside the planner's contract (fewer alternatives than the group's
                 // widest problem): take a primary as the greedy resolver does.
-                const bool outwardClean =
-                    screenLeaderCandidateClean(problem.outward, lotPath, working);
-                const bool inwardClean =
-                    screenLeaderCandidateClean(problem.inward, lotPath, working);
+                const auto clean = [&](const ScreenLeaderCandidate& p) {
+                    return !collisions.meetsLot(p) &&
+                           !collisions.lotContains(p.textRect.center()) &&
+                           collisions.obstaclesMet(p, true) == 0;
+                };
+                const bool outwardClean = clean(problem.outward);
+                const bool inwardClean = clean(problem.inward);
                 placement.candidateIndex = -1;
                 placement.outward = outwardClean || !inwardClean;
                 placement.candidate = placement.outward ? problem.outward : problem.inward;
             }
-            working << placement.candidate.shape;
+            collisions.reserve(placement.candidate);
         }
     }
     return placements;

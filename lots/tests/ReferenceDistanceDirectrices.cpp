@@ -4,7 +4,6 @@
 
 #include "lots/tests/ReferenceDirectrices.h"
 
-
 #include <QHash>
 
 #include <algorithm>
@@ -106,16 +105,16 @@ QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&
         const QPointF inward =
             QPointF::dotProduct(config.interiorPoint - segment.anchor, n) >= 0 ? n : -n;
         const QPointF outward = -inward;
-        const QSizeF ts = directrixTextSize(h, segment.text);
+        const QSizeF ts = reference::directrixTextSize(h, segment.text);
 
         Pending record;
         record.text = segment.text;
-        record.outward =
-            buildOrthogonalLeaderCandidate(segment.anchor, outward, h, ll, ts, minWidth, 0.0);
-        record.inward =
-            buildOrthogonalLeaderCandidate(segment.anchor, inward, h, ll, ts, minWidth, 0.0);
+        record.outward = reference::buildOrthogonalLeaderCandidate(segment.anchor, outward, h, ll,
+                                                                   ts, minWidth, 0.0);
+        record.inward = reference::buildOrthogonalLeaderCandidate(segment.anchor, inward, h, ll, ts,
+                                                                  minWidth, 0.0);
         if (config.laneCount >= 1)
-            record.alternatives = buildOrthogonalLeaderCandidateLanes(
+            record.alternatives = reference::buildOrthogonalLeaderCandidateLanes(
                 segment.anchor, outward, inward, h, ll, ts, minWidth, config.laneCount);
 
         ScreenLeaderProblem problem;
@@ -160,7 +159,7 @@ QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&
 
     // 2. Screen resolution.
     QList<ScreenLeaderPlacement> placements =
-        resolveScreenLeaderProblemsImproved(problems, lotPath, working.paths);
+        reference::resolveScreenLeaderProblemsImproved(problems, lotPath, working.paths);
     std::stable_sort(placements.begin(), placements.end(),
                      [](const auto& a, const auto& b) { return a.id < b.id; });
 
@@ -178,10 +177,10 @@ QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&
             const QPointF leg = leader.elbow - leader.anchor;
             const double legLength = length(leg);
             const QPointF unit = legLength > 1e-9 ? leg / legLength : QPointF(1.0, 0.0);
-            out.dogleg = chooseBestDoglegDirectionForInward(leader.anchor, unit, h, f, text.size(),
-                                                            lotPath, lotPoints, working.paths);
+            out.dogleg = reference::chooseBestDoglegDirectionForInward(
+                leader.anchor, unit, h, f, text.size(), lotPath, lotPoints, working.paths);
         }
-        out.rect = directrixRenderedTextRect(leader, out.inside, out.dogleg, h, f, text);
+        out.rect = reference::directrixRenderedTextRect(leader, out.inside, out.dogleg, h, f, text);
         return out;
     };
 
@@ -259,7 +258,7 @@ QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&
             // Longer leaders along the two primary directions.
             if (!done) {
                 const QPointF from = record.outward.anchor;
-                const QSizeF ts = directrixTextSize(h, record.text);
+                const QSizeF ts = reference::directrixTextSize(h, record.text);
                 QList<QPointF> directions;
                 for (const OrthogonalLeaderCandidate* primary : {&record.outward, &record.inward}) {
                     const QPointF dir = primary->elbow - primary->anchor;
@@ -270,8 +269,8 @@ QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&
                     const double f = ll * multiplier;
                     for (const double step : kLateralSteps) {
                         for (const QPointF& dir : directions) {
-                            done = trial(buildOrthogonalLeaderCandidate(from, dir, h, f, ts,
-                                                                        minWidth, step * h),
+                            done = trial(reference::buildOrthogonalLeaderCandidate(
+                                             from, dir, h, f, ts, minWidth, step * h),
                                          f);
                             if (done)
                                 break;

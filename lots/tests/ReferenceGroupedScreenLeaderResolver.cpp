@@ -4,7 +4,6 @@
 
 #include "lots/tests/ReferenceDirectrices.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -82,14 +81,14 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                            [](const ScreenLeaderCandidate& c) { return c.valid; });
     });
     if (!anyValid)
-        return resolveScreenLeaderProblems(problems, lotPath, obstacles);
+        return reference::resolveScreenLeaderProblems(problems, lotPath, obstacles);
 
     QList<ScreenLeaderPlacement> placements(problems.size());
     QList<QPainterPath> working = relevantObstacles(problems, obstacles);
 
     std::map<int, std::vector<qsizetype>> groups;
     for (qsizetype i = 0; i < problems.size(); ++i)
-        groups[preferredScreenLeaderSide(problems[i], lotPath)].push_back(i);
+        groups[reference::preferredScreenLeaderSide(problems[i], lotPath)].push_back(i);
 
     for (auto& [key, members] : groups) {
         const auto firstAnchor = [&](qsizetype i) {
@@ -115,7 +114,7 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             return j >= 0 && j < alts.size() ? &alts[j] : nullptr;
         };
         const auto offSide = [&](const ScreenLeaderCandidate& c) {
-            return key != 0 && screenLeaderCandidateSide(c) != key;
+            return key != 0 && reference::screenLeaderCandidateSide(c) != key;
         };
 
         // Base costs; padded rectangles cached alongside.
@@ -137,8 +136,7 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                     cost += 1000000.0;
                 if (lotPath.contains(c->textRect.center()))
                     cost += 1000000.0;
-                const int hits =
-                    countMeeting(working, c->shape, c->shape.boundingRect());
+                const int hits = countMeeting(working, c->shape, c->shape.boundingRect());
                 blocked[k][j] = hits > 0;
                 cost += 1000000.0 * hits;
                 if (offSide(*c))
@@ -268,9 +266,9 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                 // Outside the planner's contract (fewer alternatives than the group's
                 // widest problem): take a primary as the greedy resolver does.
                 const bool outwardClean =
-                    screenLeaderCandidateClean(problem.outward, lotPath, working);
+                    reference::screenLeaderCandidateClean(problem.outward, lotPath, working);
                 const bool inwardClean =
-                    screenLeaderCandidateClean(problem.inward, lotPath, working);
+                    reference::screenLeaderCandidateClean(problem.inward, lotPath, working);
                 placement.candidateIndex = -1;
                 placement.outward = outwardClean || !inwardClean;
                 placement.candidate = placement.outward ? problem.outward : problem.inward;

@@ -143,10 +143,10 @@ QList<OrthogonalLeaderCandidate> buildOrthogonalLeaderCandidateLanes(
         // 0, -s, +s, -2s, +2s, ...
         const int k = (lane + 1) / 2;
         const double offset = lane == 0 ? 0.0 : (lane % 2 == 1 ? -k * step : k * step);
-        out << buildOrthogonalLeaderCandidate(anchor, directionA, textHeight, leaderLength,
-                                              textSize, minTextWidth, offset);
-        out << buildOrthogonalLeaderCandidate(anchor, directionB, textHeight, leaderLength,
-                                              textSize, minTextWidth, offset);
+        out << reference::buildOrthogonalLeaderCandidate(
+            anchor, directionA, textHeight, leaderLength, textSize, minTextWidth, offset);
+        out << reference::buildOrthogonalLeaderCandidate(
+            anchor, directionB, textHeight, leaderLength, textSize, minTextWidth, offset);
     }
     return out;
 }
@@ -175,7 +175,7 @@ QRectF directrixRenderedTextRect(const OrthogonalLeaderCandidate& candidate, boo
                                     leaderLength, text.size(), shelfSign, doglegDirection);
     if (!g.valid)
         return candidate.textRect;
-    const QSizeF ts = directrixTextSize(textHeight, text);
+    const QSizeF ts = reference::directrixTextSize(textHeight, text);
     double w = std::max(double(text.size()) * textHeight * 0.6, ts.width());
     double left = g.textPoint.x();
     if (g.landingDirection.x() < 0) {

@@ -4,7 +4,6 @@
 
 #include "lots/tests/ReferenceDirectrices.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -60,7 +59,7 @@ int preferredScreenLeaderSide(const ScreenLeaderProblem& problem, const QPainter
 {
     int fallback = 0;
     for (const ScreenLeaderCandidate& alt : problem.alternatives) {
-        const int side = screenLeaderCandidateSide(alt);
+        const int side = reference::screenLeaderCandidateSide(alt);
         if (side == 0)
             continue;
         if (fallback == 0)
@@ -86,7 +85,7 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
 
     QList<int> sides(problems.size(), 0);
     for (qsizetype i = 0; i < problems.size(); ++i)
-        sides[i] = preferredScreenLeaderSide(problems[i], lotPath);
+        sides[i] = reference::preferredScreenLeaderSide(problems[i], lotPath);
     QList<qsizetype> order(problems.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
@@ -106,7 +105,7 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
     bool haveLastSide = false;
     int lastSide = 0;
     const auto clean = [&](const ScreenLeaderCandidate& c) {
-        return screenLeaderCandidateClean(c, lotPath, working);
+        return reference::screenLeaderCandidateClean(c, lotPath, working);
     };
 
     for (const qsizetype pi : order) {
@@ -148,7 +147,7 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
             QList<char> onSide(alts.size());
             for (qsizetype j = 0; j < alts.size(); ++j) {
                 isClean[j] = clean(alts[j]);
-                onSide[j] = alts[j].valid && screenLeaderCandidateSide(alts[j]) == side;
+                onSide[j] = alts[j].valid && reference::screenLeaderCandidateSide(alts[j]) == side;
             }
             struct Pass {
                 bool sideOnly, keepOrder, requireClean;
