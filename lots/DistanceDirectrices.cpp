@@ -71,7 +71,7 @@ public:
         const leadershapes::BandShape band = leadershapes::rectBand(rect);
         m_view.query(rect.adjusted(-m_margin, -m_margin, m_margin, m_margin), &m_hits);
         for (const qsizetype i : m_hits) {
-            const Overlap o = m_view.index->region(i).overlap(band, m_margin);
+            const Overlap o = m_view.index->overlap(i, band, m_margin);
             if (o == Overlap::Yes ||
                 (o == Overlap::Unsure && m_view.index->path(i).intersects(rect)))
                 return true;
@@ -187,6 +187,7 @@ QList<DirectrixPlan> planInto(const QList<DirectrixSegmentInput>& segments,
     // 2.25 × leg + text width long.
     index.suggestCellSize(2.0 * (2.25 * ll * h + widestText + 2.0 * h));
     if (list != nullptr) {
+        index.reserve(list->size() / 4 + 16);
         for (const QPainterPath& path : *list)
             if (leadershapes::boundsMeet(path.boundingRect(), region))
                 index.append(path);
@@ -194,10 +195,10 @@ QList<DirectrixPlan> planInto(const QList<DirectrixSegmentInput>& segments,
     const double margin = touchingMargin(h, lotPath, segments);
     const leadershapes::PathRegion lot(lotPath);
     const qsizetype callStart = index.size();
-    const ObstacleView before{&index, callStart, region, callStart};
-    const ObstacleView working{&index, callStart, region, -1};
+    const ObstacleView before(&index, callStart, region, callStart);
+    const ObstacleView working(&index, callStart, region, -1);
     PlanObstacles obstacles(working, margin);
-    leadershapes::ShapeDoglegObstacles doglegObstacles(working, margin);
+    leadershapes::ShapeDoglegQuestions doglegQuestions(lot, working, margin);
 
     // 2. Screen resolution.
     QList<ScreenLeaderPlacement> placements;
@@ -214,16 +215,43 @@ QList<DirectrixPlan> planInto(const QList<DirectrixSegmentInput>& segments,
         QPointF dogleg;
         QRectF rect;
     };
+    // The landing direction depends on the anchor, the leg's direction, f, the text's
+    // length and the obstacles: the lanes of one side share it, so it is remembered
+    // until the next reserved path changes the obstacles.
+    struct Dogleg {
+        QPointF anchor;
+        QPointF unit;
+        double f;
+        qint64 textLength;
+        QPointF direction;
+    };
+    std::vector<Dogleg> doglegs;
+    qsizetype doglegsFor = index.size();
+    const auto doglegOf = [&](const QPointF& anchor, const QPointF& unit, double f,
+                              qint64 textLength) {
+        if (doglegsFor != index.size()) {
+            doglegs.clear();
+            doglegsFor = index.size();
+        }
+        for (const Dogleg& d : doglegs)
+            if (d.anchor.x() == anchor.x() && d.anchor.y() == anchor.y() &&
+                d.unit.x() == unit.x() && d.unit.y() == unit.y() && d.f == f &&
+                d.textLength == textLength)
+                return d.direction;
+        const QPointF direction = leadershapes::chooseBestDoglegDirection(
+            anchor, unit, h, f, textLength, lotPath, lotPoints, doglegQuestions);
+        doglegs.push_back(Dogleg{anchor, unit, f, textLength, direction});
+        return direction;
+    };
     const auto layoutOf = [&](const OrthogonalLeaderCandidate& leader, double f,
                               const Pending& record) {
         Layout out;
-        out.inside = lotPath.contains(leader.elbow);
+        out.inside = leadershapes::regionContains(lot, leader.elbow, margin);
         if (out.inside) {
             const QPointF leg = leader.elbow - leader.anchor;
             const double legLength = length(leg);
             const QPointF unit = legLength > 1e-9 ? leg / legLength : QPointF(1.0, 0.0);
-            out.dogleg = leadershapes::chooseBestDoglegDirection(
-                leader.anchor, unit, h, f, record.text.size(), lotPath, lotPoints, doglegObstacles);
+            out.dogleg = doglegOf(leader.anchor, unit, f, record.text.size());
         }
         out.rect = leadershapes::directrixRenderedTextRect(leader, out.inside, out.dogleg, h, f,
                                                            record.text.size(), record.textSize);
@@ -342,7 +370,17 @@ QList<DirectrixPlan> planInto(const QList<DirectrixSegmentInput>& segments,
         QPainterPath reserved;
         reserved.addRect(padded(current.rect, h));
         reserved = reserved.united(plan.leader.screen.shape);
-        index.append(reserved);
+        if (plan.leader.screen.valid) {
+            const OrthogonalLeaderCandidate& l = plan.leader;
+            const double hh = l.textRect.height();
+            const leadershapes::BandShape band = leadershapes::reservedBand(
+                l.anchor, l.elbow, l.shelfEnd,
+                l.textRect.adjusted(-hh / 2, -hh / 2, hh / 2, hh / 2), padded(current.rect, h),
+                leadershapes::leaderStrokeWidth(h) / 2);
+            index.append(reserved, &band);
+        } else {
+            index.append(reserved);
+        }
         if (list != nullptr)
             list->append(reserved);
         plans << plan;

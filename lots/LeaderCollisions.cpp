@@ -49,14 +49,31 @@ void PathLeaderCollisions::reserve(const ScreenLeaderCandidate& candidate)
 
 void ObstacleView::query(const QRectF& rect, std::vector<qsizetype>* out) const
 {
-    index->query(rect, out);
-    const qsizetype last = end < 0 ? index->size() : end;
-    out->erase(std::remove_if(out->begin(), out->end(),
-                              [&](qsizetype i) {
-                                  return i >= last ||
-                                         (i < callStart && !boundsMeet(index->bounds(i), region));
-                              }),
-               out->end());
+    const bool inside = rect.left() >= m_area.left() && rect.right() <= m_area.right() &&
+                        rect.top() >= m_area.top() && rect.bottom() <= m_area.bottom();
+    if (m_areaIndexSize != index->size() || !inside) {
+        // A grid cell around: the lanes next to this one fall inside.
+        const double grow =
+            index->cellSize() > 0.0 ? index->cellSize() : std::max(rect.width(), rect.height());
+        m_area = rect.adjusted(-grow, -grow, grow, grow);
+        m_areaIndexSize = index->size();
+        index->query(m_area, &m_inArea);
+        const qsizetype last = m_end < 0 ? index->size() : m_end;
+        m_inArea.erase(std::remove_if(m_inArea.begin(), m_inArea.end(),
+                                      [&](qsizetype i) {
+                                          return i >= last ||
+                                                 (i < m_callStart &&
+                                                  !boundsMeet(index->bounds(i), m_region));
+                                      }),
+                       m_inArea.end());
+        m_inAreaBounds.clear();
+        for (const qsizetype i : m_inArea)
+            m_inAreaBounds.push_back(index->bounds(i));
+    }
+    out->clear();
+    for (size_t k = 0; k < m_inArea.size(); ++k)
+        if (boundsMeet(m_inAreaBounds[k], rect))
+            out->push_back(m_inArea[k]);
 }
 
 ShapeLeaderCollisions::ShapeLeaderCollisions(const PathRegion& lot, ObstacleView obstacles,
@@ -64,13 +81,20 @@ ShapeLeaderCollisions::ShapeLeaderCollisions(const PathRegion& lot, ObstacleView
     : m_lot(lot), m_obstacles(obstacles), m_textHeight(textHeight),
       m_radius(leaderStrokeWidth(textHeight) / 2), m_margin(margin)
 {
+    m_reserved.reserve(16);
+    m_hits.reserve(64);
 }
 
-BandShape ShapeLeaderCollisions::bandOf(const ScreenLeaderCandidate& c) const
+const BandShape& ShapeLeaderCollisions::bandOf(const ScreenLeaderCandidate& c)
 {
-    const double hh = c.textRect.height();
-    return leaderBand(c.anchor, c.elbow, c.shelfEnd,
-                      c.textRect.adjusted(-hh / 2, -hh / 2, hh / 2, hh / 2), m_radius);
+    if (!m_bandOwner || !exactlySame(*m_bandOwner, c)) {
+        const double hh = c.textRect.height();
+        m_band = leaderBand(c.anchor, c.elbow, c.shelfEnd,
+                            c.textRect.adjusted(-hh / 2, -hh / 2, hh / 2, hh / 2), m_radius);
+        m_bandOwner = c;
+        m_bandOwner->shape = QPainterPath();
+    }
+    return m_band;
 }
 
 const QPainterPath& ShapeLeaderCollisions::shapeOf(const ScreenLeaderCandidate& c)
@@ -87,6 +111,16 @@ bool ShapeLeaderCollisions::meetsLot(const ScreenLeaderCandidate& c)
 {
     if (!c.valid)
         return false;
+    // The disc around the anchor is part of every candidate's stroke: when it alone
+    // surely meets the lot, so does the whole shape.
+    if (!m_anchor || !exactlySame(*m_anchor, c.anchor)) {
+        BandShape disc;
+        disc.addStroke(c.anchor, c.anchor, m_radius);
+        m_anchorMeetsLot = m_lot.overlap(disc, m_margin);
+        m_anchor = c.anchor;
+    }
+    if (m_anchorMeetsLot == Overlap::Yes)
+        return true;
     switch (m_lot.overlap(bandOf(c), m_margin)) {
     case Overlap::No:
         return false;
@@ -98,21 +132,34 @@ bool ShapeLeaderCollisions::meetsLot(const ScreenLeaderCandidate& c)
     return m_lot.path().intersects(shapeOf(c));
 }
 
+bool regionContains(const PathRegion& region, const QPointF& point, double margin)
+{
+    switch (region.contains(point, margin)) {
+    case Overlap::No:
+        return false;
+    case Overlap::Yes:
+        return true;
+    case Overlap::Unsure:
+        break;
+    }
+    return region.path().contains(point);
+}
+
 bool ShapeLeaderCollisions::lotContains(const QPointF& point)
 {
-    return m_lot.path().contains(point);
+    return regionContains(m_lot, point, m_margin);
 }
 
 int ShapeLeaderCollisions::obstaclesMet(const ScreenLeaderCandidate& c, bool firstOnly)
 {
     if (!c.valid)
         return 0;
-    const BandShape band = bandOf(c);
+    const BandShape& band = bandOf(c);
     const QRectF reach = band.outerBounds().adjusted(-m_margin, -m_margin, m_margin, m_margin);
     int count = 0;
     m_obstacles.query(reach, &m_hits);
     for (const qsizetype i : m_hits) {
-        Overlap o = m_obstacles.index->region(i).overlap(band, m_margin);
+        Overlap o = m_obstacles.index->overlap(i, band, m_margin);
         if (o == Overlap::Unsure)
             o = m_obstacles.index->path(i).intersects(shapeOf(c)) ? Overlap::Yes : Overlap::No;
         if (o == Overlap::Yes && (++count, firstOnly))
@@ -142,21 +189,26 @@ void ShapeLeaderCollisions::reserve(const ScreenLeaderCandidate& c)
     m_reserved.push_back(std::move(r));
 }
 
-int PathDoglegObstacles::strokeHits(const std::array<QPointF, 4>& polyline, double textHeight)
+int PathDoglegQuestions::strokeHits(const std::array<QPointF, 4>& polyline, double textHeight)
 {
     const QPainterPath stroke = strokedLeaderPolyline(
         QPolygonF{polyline[0], polyline[1], polyline[2], polyline[3]}, textHeight);
     return countPathsMeeting(m_obstacles, stroke, stroke.boundingRect());
 }
 
-int PathDoglegObstacles::boxHits(const QRectF& box)
+int PathDoglegQuestions::boxHits(const QRectF& box)
 {
     QPainterPath boxPath;
     boxPath.addRect(box);
     return countPathsMeeting(m_obstacles, boxPath, box);
 }
 
-int ShapeDoglegObstacles::strokeHits(const std::array<QPointF, 4>& polyline, double textHeight)
+bool ShapeDoglegQuestions::lotContains(const QPointF& point)
+{
+    return regionContains(m_lot, point, m_margin);
+}
+
+int ShapeDoglegQuestions::strokeHits(const std::array<QPointF, 4>& polyline, double textHeight)
 {
     const double radius = leaderStrokeWidth(textHeight) / 2;
     BandShape band;
@@ -167,7 +219,7 @@ int ShapeDoglegObstacles::strokeHits(const std::array<QPointF, 4>& polyline, dou
     int count = 0;
     m_obstacles.query(reach, &m_hits);
     for (const qsizetype i : m_hits) {
-        Overlap o = m_obstacles.index->region(i).overlap(band, m_margin);
+        Overlap o = m_obstacles.index->overlap(i, band, m_margin);
         if (o == Overlap::Unsure) {
             if (!stroke)
                 stroke = strokedLeaderPolyline(
@@ -179,14 +231,14 @@ int ShapeDoglegObstacles::strokeHits(const std::array<QPointF, 4>& polyline, dou
     return count;
 }
 
-int ShapeDoglegObstacles::boxHits(const QRectF& box)
+int ShapeDoglegQuestions::boxHits(const QRectF& box)
 {
     const BandShape band = rectBand(box);
     const QRectF reach = box.adjusted(-m_margin, -m_margin, m_margin, m_margin);
     int count = 0;
     m_obstacles.query(reach, &m_hits);
     for (const qsizetype i : m_hits) {
-        Overlap o = m_obstacles.index->region(i).overlap(band, m_margin);
+        Overlap o = m_obstacles.index->overlap(i, band, m_margin);
         if (o == Overlap::Unsure) {
             QPainterPath boxPath;
             boxPath.addRect(box);

@@ -83,14 +83,30 @@ private:
 // The obstacles of one planner call: paths of an index, those stored before the call
 // only where their bounding rectangle meets `region` (the reach of the lot's leaders),
 // those stored during the call all, up to `end` (the whole index when negative).
-struct ObstacleView {
-    const PathRegionIndex* index = nullptr;
-    qsizetype callStart = 0;
-    QRectF region;
-    qsizetype end = -1;
+// Queries near the previous one (the lanes of one side) are answered from the grid
+// cells of a wider area kept until the index grows.
+class ObstacleView
+{
+public:
+    ObstacleView(const PathRegionIndex* index, qsizetype callStart, const QRectF& region,
+                 qsizetype end)
+        : index(index), m_callStart(callStart), m_region(region), m_end(end)
+    {
+    }
 
     // Indices (ascending) of the obstacles whose bounding rectangle meets `rect`.
     void query(const QRectF& rect, std::vector<qsizetype>* out) const;
+
+    const PathRegionIndex* index;
+
+private:
+    qsizetype m_callStart;
+    QRectF m_region;
+    qsizetype m_end;
+    mutable QRectF m_area;
+    mutable qsizetype m_areaIndexSize = -1;
+    mutable std::vector<qsizetype> m_inArea;
+    mutable std::vector<QRectF> m_inAreaBounds;
 };
 
 // The planner's lot, leaders and obstacles as exact shapes.
@@ -112,7 +128,7 @@ private:
         BandShape band;
         std::optional<QPainterPath> shape;
     };
-    BandShape bandOf(const ScreenLeaderCandidate& candidate) const;
+    const BandShape& bandOf(const ScreenLeaderCandidate& candidate);
     const QPainterPath& shapeOf(const ScreenLeaderCandidate& candidate);
 
     const PathRegion& m_lot;
@@ -125,59 +141,79 @@ private:
     // The last shape built, for the candidate with this geometry.
     std::optional<ScreenLeaderCandidate> m_shapeOwner;
     QPainterPath m_shape;
+    // The last band built, likewise (the resolvers ask several questions in a row).
+    std::optional<ScreenLeaderCandidate> m_bandOwner;
+    BandShape m_band;
+    // Whether the stroke around an anchor alone meets the lot (every candidate of a
+    // side shares its anchor, which lies on the lot's outline).
+    std::optional<QPointF> m_anchor;
+    Overlap m_anchorMeetsLot = Overlap::Unsure;
 };
 
-// Questions of the dogleg chooser: how many obstacles meet the stroked dogleg polyline
-// (anchor, bend, landing end, dogleg end) and the text box.
-class DoglegObstacles
+// Questions of the dogleg chooser: whether the lot path contains a point, how many
+// obstacles meet the stroked dogleg polyline (anchor, bend, landing end, dogleg end)
+// and the text box.
+class DoglegQuestions
 {
 public:
-    virtual ~DoglegObstacles() = default;
+    virtual ~DoglegQuestions() = default;
+    virtual bool lotContains(const QPointF& point) = 0;
     virtual int strokeHits(const std::array<QPointF, 4>& polyline, double textHeight) = 0;
     virtual int boxHits(const QRectF& box) = 0;
 };
 
-class PathDoglegObstacles final : public DoglegObstacles
+class PathDoglegQuestions final : public DoglegQuestions
 {
 public:
-    explicit PathDoglegObstacles(const QList<QPainterPath>& obstacles) : m_obstacles(obstacles) {}
+    PathDoglegQuestions(const QPainterPath& lotPath, const QList<QPainterPath>& obstacles)
+        : m_lot(lotPath), m_obstacles(obstacles)
+    {
+    }
+    bool lotContains(const QPointF& point) override { return m_lot.contains(point); }
     int strokeHits(const std::array<QPointF, 4>& polyline, double textHeight) override;
     int boxHits(const QRectF& box) override;
 
 private:
+    const QPainterPath& m_lot;
     const QList<QPainterPath>& m_obstacles;
 };
 
-class ShapeDoglegObstacles final : public DoglegObstacles
+class ShapeDoglegQuestions final : public DoglegQuestions
 {
 public:
-    ShapeDoglegObstacles(ObstacleView obstacles, double margin)
-        : m_obstacles(obstacles), m_margin(margin)
+    ShapeDoglegQuestions(const PathRegion& lot, ObstacleView obstacles, double margin)
+        : m_lot(lot), m_obstacles(obstacles), m_margin(margin)
     {
     }
+    bool lotContains(const QPointF& point) override;
     int strokeHits(const std::array<QPointF, 4>& polyline, double textHeight) override;
     int boxHits(const QRectF& box) override;
 
 private:
+    const PathRegion& m_lot;
     ObstacleView m_obstacles;
     double m_margin;
     std::vector<qsizetype> m_hits;
 };
 
-// chooseBestDoglegDirectionForInward over any obstacles.
+// QPainterPath::contains of the region's path, answered from its edges away from them.
+bool regionContains(const PathRegion& region, const QPointF& point, double margin);
+
+// chooseBestDoglegDirectionForInward over any lot and obstacles; `lotPath` only tells
+// whether there is a lot at all.
 QPointF chooseBestDoglegDirection(const QPointF& anchor, const QPointF& direction,
                                   double textHeight, double leaderLength, qint64 textLength,
                                   const QPainterPath& lotPath, const QList<QPointF>& lotPoints,
-                                  DoglegObstacles& obstacles);
+                                  DoglegQuestions& questions);
 
 // The resolvers over any collision answers (ScreenLeaderResolver.h and
 // GroupedScreenLeaderResolver.h describe them). The lot path is asked through
 // `collisions`.
 int preferredScreenLeaderSide(const ScreenLeaderProblem& problem, LeaderCollisions& collisions);
-QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProblem> problems,
+QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(const QList<ScreenLeaderProblem>& problems,
                                                          LeaderCollisions& collisions);
 QList<ScreenLeaderPlacement>
-resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
+resolveScreenLeaderProblemsImproved(const QList<ScreenLeaderProblem>& problems,
                                     LeaderCollisions& collisions);
 
 } // namespace Velmo::leadershapes

@@ -15,15 +15,26 @@ double cross(const QPointF& a, const QPointF& b)
     return a.x() * b.y() - a.y() * b.x();
 }
 
-double pointSegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
+// Distances are compared squared: the band around touching is far wider than their
+// rounding.
+double squared(double v)
 {
-    const QPointF ab = b - a;
-    const double len2 = QPointF::dotProduct(ab, ab);
+    return v * v;
+}
+
+double pointSegmentDistance2(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const double abx = b.x() - a.x();
+    const double aby = b.y() - a.y();
+    const double apx = p.x() - a.x();
+    const double apy = p.y() - a.y();
+    const double len2 = abx * abx + aby * aby;
     if (!(len2 > 0.0))
-        return std::hypot(p.x() - a.x(), p.y() - a.y());
-    const double t = std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0);
-    const QPointF q = a + ab * t;
-    return std::hypot(p.x() - q.x(), p.y() - q.y());
+        return apx * apx + apy * apy;
+    const double t = std::clamp((apx * abx + apy * aby) / len2, 0.0, 1.0);
+    const double dx = apx - abx * t;
+    const double dy = apy - aby * t;
+    return dx * dx + dy * dy;
 }
 
 // Proper crossing (each segment strictly on both sides of the other); touching and
@@ -37,12 +48,12 @@ bool segmentsCross(const QPointF& a, const QPointF& b, const QPointF& c, const Q
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-double segmentDistance(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+double segmentDistance2(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
 {
     if (segmentsCross(a, b, c, d))
         return 0.0;
-    return std::min({pointSegmentDistance(a, c, d), pointSegmentDistance(b, c, d),
-                     pointSegmentDistance(c, a, b), pointSegmentDistance(d, a, b)});
+    return std::min({pointSegmentDistance2(a, c, d), pointSegmentDistance2(b, c, d),
+                     pointSegmentDistance2(c, a, b), pointSegmentDistance2(d, a, b)});
 }
 
 // Liang–Barsky against the closed rectangle.
@@ -71,22 +82,29 @@ bool segmentMeetsRect(const QPointF& a, const QPointF& b, const QRectF& r)
            clip(-dy, a.y() - r.top()) && clip(dy, r.bottom() - a.y());
 }
 
-double pointRectDistance(const QPointF& p, const QRectF& r)
+double pointRectDistance2(const QPointF& p, const QRectF& r)
 {
     const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
     const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
-    return std::hypot(dx, dy);
+    return dx * dx + dy * dy;
 }
 
 // Two disjoint convex sets are nearest at a vertex of one of them.
-double segmentRectDistance(const QPointF& a, const QPointF& b, const QRectF& r)
+double segmentRectDistance2(const QPointF& a, const QPointF& b, const QRectF& r)
 {
     if (segmentMeetsRect(a, b, r))
         return 0.0;
-    return std::min(
-        {pointRectDistance(a, r), pointRectDistance(b, r), pointSegmentDistance(r.topLeft(), a, b),
-         pointSegmentDistance(r.topRight(), a, b), pointSegmentDistance(r.bottomLeft(), a, b),
-         pointSegmentDistance(r.bottomRight(), a, b)});
+    return std::min({pointRectDistance2(a, r), pointRectDistance2(b, r),
+                     pointSegmentDistance2(r.topLeft(), a, b),
+                     pointSegmentDistance2(r.topRight(), a, b),
+                     pointSegmentDistance2(r.bottomLeft(), a, b),
+                     pointSegmentDistance2(r.bottomRight(), a, b)});
+}
+
+// d < limit for a distance d whose square is d2 (never when limit <= 0).
+bool closerThan(double d2, double limit)
+{
+    return limit > 0.0 && d2 < limit * limit;
 }
 
 // Signed extent of the common part of two closed intervals: negative for a gap.
@@ -100,17 +118,28 @@ bool rectValid(const QRectF& r)
     return r.width() >= 0.0 && r.height() >= 0.0;
 }
 
+// Bounding rectangle of a capsule's segment grown by `pad`.
+QRectF capsuleBounds(const Capsule& c, double pad)
+{
+    return QRectF(QPointF(std::min(c.a.x(), c.b.x()) - pad, std::min(c.a.y(), c.b.y()) - pad),
+                  QPointF(std::max(c.a.x(), c.b.x()) + pad, std::max(c.a.y(), c.b.y()) + pad));
+}
+
 // The shape comes within `margin` of the rectangle `zone`.
 bool shapeNear(const BandShape& s, const QRectF& zone, double margin)
 {
     for (int i = 0; i < s.capsuleCount; ++i) {
         const Capsule& c = s.capsules[size_t(i)];
-        if (segmentRectDistance(c.a, c.b, zone) <= c.outer + margin)
+        if (segmentRectDistance2(c.a, c.b, zone) <= squared(c.outer + margin))
             return true;
     }
-    return s.hasBox &&
-           commonExtent(s.box.left(), s.box.right(), zone.left(), zone.right()) >= -margin &&
-           commonExtent(s.box.top(), s.box.bottom(), zone.top(), zone.bottom()) >= -margin;
+    for (int i = 0; i < s.boxCount; ++i) {
+        const QRectF& box = s.boxes[size_t(i)];
+        if (commonExtent(box.left(), box.right(), zone.left(), zone.right()) >= -margin &&
+            commonExtent(box.top(), box.bottom(), zone.top(), zone.bottom()) >= -margin)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -141,34 +170,19 @@ void BandShape::addStroke(const QPointF& a, const QPointF& b, double strokeRadiu
     c.b = b;
     c.inner = kInnerStrokeFactor * strokeRadius;
     c.outer = kOuterStrokeFactor * strokeRadius;
+    minX = std::min({minX, a.x() - c.outer, b.x() - c.outer});
+    minY = std::min({minY, a.y() - c.outer, b.y() - c.outer});
+    maxX = std::max({maxX, a.x() + c.outer, b.x() + c.outer});
+    maxY = std::max({maxY, a.y() + c.outer, b.y() + c.outer});
 }
 
-void BandShape::setBox(const QRectF& rect)
+void BandShape::addBox(const QRectF& rect)
 {
-    box = rect;
-    hasBox = true;
-}
-
-QRectF BandShape::outerBounds() const
-{
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = minX;
-    double maxX = -minX;
-    double maxY = -minX;
-    for (int i = 0; i < capsuleCount; ++i) {
-        const Capsule& c = capsules[size_t(i)];
-        minX = std::min({minX, c.a.x() - c.outer, c.b.x() - c.outer});
-        minY = std::min({minY, c.a.y() - c.outer, c.b.y() - c.outer});
-        maxX = std::max({maxX, c.a.x() + c.outer, c.b.x() + c.outer});
-        maxY = std::max({maxY, c.a.y() + c.outer, c.b.y() + c.outer});
-    }
-    if (hasBox) {
-        minX = std::min(minX, box.left());
-        minY = std::min(minY, box.top());
-        maxX = std::max(maxX, box.right());
-        maxY = std::max(maxY, box.bottom());
-    }
-    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    boxes[size_t(boxCount++)] = rect;
+    minX = std::min(minX, rect.left());
+    minY = std::min(minY, rect.top());
+    maxX = std::max(maxX, rect.right());
+    maxY = std::max(maxY, rect.bottom());
 }
 
 BandShape leaderBand(const QPointF& anchor, const QPointF& elbow, const QPointF& shelfEnd,
@@ -177,14 +191,22 @@ BandShape leaderBand(const QPointF& anchor, const QPointF& elbow, const QPointF&
     BandShape s;
     s.addStroke(anchor, elbow, strokeRadius);
     s.addStroke(elbow, shelfEnd, strokeRadius);
-    s.setBox(grownTextBox);
+    s.addBox(grownTextBox);
     return s;
 }
 
 BandShape rectBand(const QRectF& rect)
 {
     BandShape s;
-    s.setBox(rect);
+    s.addBox(rect);
+    return s;
+}
+
+BandShape reservedBand(const QPointF& anchor, const QPointF& elbow, const QPointF& shelfEnd,
+                       const QRectF& grownTextBox, const QRectF& paddedText, double strokeRadius)
+{
+    BandShape s = leaderBand(anchor, elbow, shelfEnd, grownTextBox, strokeRadius);
+    s.addBox(paddedText);
     return s;
 }
 
@@ -194,36 +216,46 @@ Overlap overlap(const BandShape& a, const BandShape& b, double margin)
     if (!boundsMeet(reach, b.outerBounds()))
         return Overlap::No;
     bool near = false;
+    // Rectangles first: they decide most tests at once.
+    for (int i = 0; i < a.boxCount; ++i) {
+        const QRectF& ra = a.boxes[size_t(i)];
+        for (int j = 0; j < b.boxCount; ++j) {
+            const QRectF& rb = b.boxes[size_t(j)];
+            const double w = commonExtent(ra.left(), ra.right(), rb.left(), rb.right());
+            const double h = commonExtent(ra.top(), ra.bottom(), rb.top(), rb.bottom());
+            if (w > margin && h > margin)
+                return Overlap::Yes;
+            near = near || (w >= -margin && h >= -margin);
+        }
+    }
+    const auto capsuleBoxes = [&](const Capsule& c, const BandShape& other) {
+        const QRectF around = capsuleBounds(c, c.outer + margin);
+        for (int j = 0; j < other.boxCount; ++j) {
+            if (!boundsMeet(around, other.boxes[size_t(j)]))
+                continue;
+            const double d2 = segmentRectDistance2(c.a, c.b, other.boxes[size_t(j)]);
+            if (closerThan(d2, c.inner - margin))
+                return true;
+            near = near || d2 <= squared(c.outer + margin);
+        }
+        return false;
+    };
+    for (int i = 0; i < a.capsuleCount; ++i)
+        if (capsuleBoxes(a.capsules[size_t(i)], b))
+            return Overlap::Yes;
+    for (int j = 0; j < b.capsuleCount; ++j)
+        if (capsuleBoxes(b.capsules[size_t(j)], a))
+            return Overlap::Yes;
     for (int i = 0; i < a.capsuleCount; ++i) {
         const Capsule& ca = a.capsules[size_t(i)];
         for (int j = 0; j < b.capsuleCount; ++j) {
             const Capsule& cb = b.capsules[size_t(j)];
-            const double d = segmentDistance(ca.a, ca.b, cb.a, cb.b);
-            if (d < ca.inner + cb.inner - margin)
+            if (!boundsMeet(capsuleBounds(ca, ca.outer + cb.outer + margin), capsuleBounds(cb, 0)))
+                continue;
+            const double d2 = segmentDistance2(ca.a, ca.b, cb.a, cb.b);
+            if (closerThan(d2, ca.inner + cb.inner - margin))
                 return Overlap::Yes;
-            near = near || d <= ca.outer + cb.outer + margin;
-        }
-        if (b.hasBox) {
-            const double d = segmentRectDistance(ca.a, ca.b, b.box);
-            if (d < ca.inner - margin)
-                return Overlap::Yes;
-            near = near || d <= ca.outer + margin;
-        }
-    }
-    if (a.hasBox) {
-        for (int j = 0; j < b.capsuleCount; ++j) {
-            const Capsule& cb = b.capsules[size_t(j)];
-            const double d = segmentRectDistance(cb.a, cb.b, a.box);
-            if (d < cb.inner - margin)
-                return Overlap::Yes;
-            near = near || d <= cb.outer + margin;
-        }
-        if (b.hasBox) {
-            const double w = commonExtent(a.box.left(), a.box.right(), b.box.left(), b.box.right());
-            const double h = commonExtent(a.box.top(), a.box.bottom(), b.box.top(), b.box.bottom());
-            if (w > margin && h > margin)
-                return Overlap::Yes;
-            near = near || (w >= -margin && h >= -margin);
+            near = near || d2 <= squared(ca.outer + cb.outer + margin);
         }
     }
     return near ? Overlap::Unsure : Overlap::No;
@@ -235,6 +267,7 @@ PathRegion::PathRegion(const QPainterPath& path)
 {
     if (m_empty)
         return;
+    m_edges.reserve(size_t(path.elementCount()) + 1);
     QPointF start;
     QPointF current;
     bool open = false;     // a subpath has started
@@ -312,6 +345,25 @@ bool PathRegion::windingContains(const QPointF& p) const
     return m_oddEven ? (winding % 2) != 0 : winding != 0;
 }
 
+Overlap PathRegion::contains(const QPointF& p, double margin) const
+{
+    if (m_empty || p.x() < m_bounds.left() - margin || p.x() > m_bounds.right() + margin ||
+        p.y() < m_bounds.top() - margin || p.y() > m_bounds.bottom() + margin)
+        return Overlap::No;
+    const double limit = margin * margin;
+    for (const QRectF& zone : m_unsure)
+        if (pointRectDistance2(p, zone) <= limit)
+            return Overlap::Unsure;
+    for (const Edge& e : m_edges) {
+        if (e.maxX < p.x() - margin || e.minX > p.x() + margin || e.maxY < p.y() - margin ||
+            e.minY > p.y() + margin)
+            continue;
+        if (pointSegmentDistance2(p, e.a, e.b) <= limit)
+            return Overlap::Unsure;
+    }
+    return windingContains(p) ? Overlap::Yes : Overlap::No;
+}
+
 Overlap PathRegion::overlap(const BandShape& s, double margin) const
 {
     if (m_empty)
@@ -323,7 +375,27 @@ Overlap PathRegion::overlap(const BandShape& s, double margin) const
         if (boundsMeet(zone, reach) && shapeNear(s, zone, margin))
             return Overlap::Unsure;
 
+    // Parts whose reach misses the bounding rectangle lie outside the path. Rectangles
+    // first: they decide most tests at once.
+    std::array<bool, 5> reaches{};
     bool near = false;
+    for (int i = 0; i < s.boxCount; ++i) {
+        const QRectF& box = s.boxes[size_t(i)];
+        const QRectF outer = box.adjusted(-margin, -margin, margin, margin);
+        if (!boundsMeet(outer, m_bounds))
+            continue;
+        reaches[size_t(3 + i)] = true;
+        const QRectF inner = box.adjusted(margin, margin, -margin, -margin);
+        const bool innerValid = rectValid(inner);
+        for (const Edge& e : m_edges) {
+            if (e.maxX < outer.left() || e.minX > outer.right() || e.maxY < outer.top() ||
+                e.minY > outer.bottom())
+                continue;
+            if (innerValid && segmentMeetsRect(e.a, e.b, inner))
+                return Overlap::Yes;
+            near = near || segmentRectDistance2(e.a, e.b, box) <= squared(margin);
+        }
+    }
     for (int i = 0; i < s.capsuleCount; ++i) {
         const Capsule& c = s.capsules[size_t(i)];
         const double pad = c.outer + margin;
@@ -331,26 +403,17 @@ Overlap PathRegion::overlap(const BandShape& s, double margin) const
         const double maxX = std::max(c.a.x(), c.b.x()) + pad;
         const double minY = std::min(c.a.y(), c.b.y()) - pad;
         const double maxY = std::max(c.a.y(), c.b.y()) + pad;
+        if (maxX < m_bounds.left() || minX > m_bounds.right() || maxY < m_bounds.top() ||
+            minY > m_bounds.bottom())
+            continue;
+        reaches[size_t(i)] = true;
         for (const Edge& e : m_edges) {
             if (e.maxX < minX || e.minX > maxX || e.maxY < minY || e.minY > maxY)
                 continue;
-            const double d = segmentDistance(c.a, c.b, e.a, e.b);
-            if (d < c.inner - margin)
+            const double d2 = segmentDistance2(c.a, c.b, e.a, e.b);
+            if (closerThan(d2, c.inner - margin))
                 return Overlap::Yes;
-            near = near || d <= pad;
-        }
-    }
-    if (s.hasBox) {
-        const QRectF inner = s.box.adjusted(margin, margin, -margin, -margin);
-        const bool innerValid = rectValid(inner);
-        const QRectF outer = s.box.adjusted(-margin, -margin, margin, margin);
-        for (const Edge& e : m_edges) {
-            if (e.maxX < outer.left() || e.minX > outer.right() || e.maxY < outer.top() ||
-                e.minY > outer.bottom())
-                continue;
-            if (innerValid && segmentMeetsRect(e.a, e.b, inner))
-                return Overlap::Yes;
-            near = near || segmentRectDistance(e.a, e.b, s.box) <= margin;
+            near = near || d2 <= squared(pad);
         }
     }
     if (near)
@@ -358,10 +421,11 @@ Overlap PathRegion::overlap(const BandShape& s, double margin) const
     // No edge comes near any part: each part lies wholly inside or wholly outside, and
     // no subpath lies inside a part.
     for (int i = 0; i < s.capsuleCount; ++i)
-        if (windingContains(s.capsules[size_t(i)].a))
+        if (reaches[size_t(i)] && windingContains(s.capsules[size_t(i)].a))
             return Overlap::Yes;
-    if (s.hasBox && windingContains(s.box.center()))
-        return Overlap::Yes;
+    for (int i = 0; i < s.boxCount; ++i)
+        if (reaches[size_t(3 + i)] && windingContains(s.boxes[size_t(i)].center()))
+            return Overlap::Yes;
     return Overlap::No;
 }
 
@@ -398,11 +462,30 @@ bool PathRegionIndex::cellRange(const QRectF& rect, std::int64_t* x0, std::int64
     return *x1 >= *x0 && *y1 >= *y0;
 }
 
-void PathRegionIndex::append(const QPainterPath& path)
+Overlap PathRegionIndex::overlap(qsizetype i, const BandShape& shape, double margin) const
+{
+    const Entry& e = m_entries[size_t(i)];
+    if (e.band >= 0)
+        return leadershapes::overlap(shape, m_bands[size_t(e.band)], margin);
+    return region(i).overlap(shape, margin);
+}
+
+void PathRegionIndex::reserve(qsizetype count)
+{
+    m_entries.reserve(size_t(count));
+    m_bounds.reserve(size_t(count));
+}
+
+void PathRegionIndex::append(const QPainterPath& path, const BandShape* band)
 {
     const qsizetype index = size();
-    m_entries.push_back(Entry{path, path.boundingRect(), nullptr});
-    const QRectF& b = m_entries.back().bounds;
+    m_entries.push_back(Entry{path, nullptr, -1});
+    if (band != nullptr) {
+        m_entries.back().band = qsizetype(m_bands.size());
+        m_bands.push_back(*band);
+    }
+    m_bounds.push_back(path.boundingRect());
+    const QRectF& b = m_bounds.back();
     if (!(m_cell > 0.0)) {
         const double extent = std::max(b.width(), b.height());
         if (std::isfinite(extent) && extent > 0.0)
@@ -426,7 +509,7 @@ void PathRegionIndex::suggestCellSize(double size)
 
 void PathRegionIndex::bin(qsizetype index)
 {
-    const QRectF& b = m_entries[size_t(index)].bounds;
+    const QRectF& b = m_bounds[size_t(index)];
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     constexpr std::int64_t kMostCells = 64;
     if (!cellRange(b, &x0, &y0, &x1, &y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
@@ -442,7 +525,7 @@ void PathRegionIndex::query(const QRectF& rect, std::vector<qsizetype>* out) con
 {
     out->clear();
     const auto consider = [&](qsizetype i) {
-        if (boundsMeet(m_entries[size_t(i)].bounds, rect))
+        if (boundsMeet(m_bounds[size_t(i)], rect))
             out->push_back(i);
     };
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;

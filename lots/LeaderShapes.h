@@ -26,7 +26,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -64,18 +66,23 @@ struct Capsule {
     double outer = 0.0;
 };
 
-// Union of up to three capsules and one exact rectangle.
+// Union of up to three capsules and two exact rectangles.
 struct BandShape {
     std::array<Capsule, 3> capsules;
     int capsuleCount = 0;
-    QRectF box;
-    bool hasBox = false;
+    std::array<QRectF, 2> boxes;
+    int boxCount = 0;
 
     // Adds the capsule of a segment stroked with radius `strokeRadius`.
     void addStroke(const QPointF& a, const QPointF& b, double strokeRadius);
-    void setBox(const QRectF& rect);
+    void addBox(const QRectF& rect);
     // Bounding rectangle of the outer shape.
-    QRectF outerBounds() const;
+    QRectF outerBounds() const { return QRectF(QPointF(minX, minY), QPointF(maxX, maxY)); }
+
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
 };
 
 // Hit shape of a leader anchor-elbow-shelf end with a stroke of half-width
@@ -85,6 +92,11 @@ BandShape leaderBand(const QPointF& anchor, const QPointF& elbow, const QPointF&
 
 // A rectangle alone.
 BandShape rectBand(const QRectF& rect);
+
+// What the directrix planner reserves for a kept leader: its hit shape united with its
+// padded text rectangle.
+BandShape reservedBand(const QPointF& anchor, const QPointF& elbow, const QPointF& shelfEnd,
+                       const QRectF& grownTextBox, const QRectF& paddedText, double strokeRadius);
 
 Overlap overlap(const BandShape& a, const BandShape& b, double margin);
 
@@ -101,6 +113,10 @@ public:
 
     // Area overlap with `shape`; `Unsure` within `margin` of touching, or near a curve.
     Overlap overlap(const BandShape& shape, double margin) const;
+
+    // Whether the path (by its fill rule) contains the point: `Unsure` within `margin`
+    // of an edge or near a curve, where QPainterPath::contains decides.
+    Overlap contains(const QPointF& point, double margin) const;
 
 private:
     struct Edge {
@@ -127,15 +143,21 @@ private:
 class PathRegionIndex
 {
 public:
-    void append(const QPainterPath& path);
+    // `band`, when given, is the path's exact shape (the planner's reserved paths),
+    // tested instead of its edges.
+    void append(const QPainterPath& path, const BandShape* band = nullptr);
+    void reserve(qsizetype count);
     // Cell size of the grid; stored paths are binned again when it changes by more than
     // a factor 4 (a cost linear in the paths stored, paid once per change).
     void suggestCellSize(double size);
     double cellSize() const { return m_cell; }
     qsizetype size() const { return qsizetype(m_entries.size()); }
     const QPainterPath& path(qsizetype i) const { return m_entries[size_t(i)].path; }
-    const QRectF& bounds(qsizetype i) const { return m_entries[size_t(i)].bounds; }
+    const QRectF& bounds(qsizetype i) const { return m_bounds[size_t(i)]; }
     const PathRegion& region(qsizetype i) const;
+
+    // Overlap of path i with `shape` (as PathRegion::overlap).
+    Overlap overlap(qsizetype i, const BandShape& shape, double margin) const;
 
     // Indices (ascending) of the paths whose bounding rectangle meets `rect` (closed).
     void query(const QRectF& rect, std::vector<qsizetype>* out) const;
@@ -143,8 +165,8 @@ public:
 private:
     struct Entry {
         QPainterPath path;
-        QRectF bounds;
         mutable std::shared_ptr<const PathRegion> region; // prepared on first use
+        qsizetype band = -1;                              // in m_bands, -1 for none
     };
     bool cellRange(const QRectF& rect, std::int64_t* x0, std::int64_t* y0, std::int64_t* x1,
                    std::int64_t* y1) const;
@@ -152,6 +174,8 @@ private:
     void bin(qsizetype index);
 
     std::vector<Entry> m_entries;
+    std::vector<QRectF> m_bounds; // Qt's bounding rectangles, apart for quick scans
+    std::vector<BandShape> m_bands;
     double m_cell = 0.0;
     std::unordered_map<std::uint64_t, std::vector<qsizetype>> m_cells;
     std::vector<qsizetype> m_unbinned; // too large (or not finite) for the grid

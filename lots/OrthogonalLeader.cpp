@@ -219,7 +219,7 @@ QPointF leadershapes::chooseBestDoglegDirection(const QPointF& anchor, const QPo
                                                 double textHeight, double leaderLength,
                                                 qint64 textLength, const QPainterPath& lotPath,
                                                 const QList<QPointF>& lotPoints,
-                                                DoglegObstacles& obstacles)
+                                                DoglegQuestions& questions)
 {
     const QPointF fallback(1.0, 0.0);
     const double dirLength = length(direction);
@@ -230,7 +230,7 @@ QPointF leadershapes::chooseBestDoglegDirection(const QPointF& anchor, const QPo
 
     // Cost of leaving the lot grows with the distance from its outline.
     const auto outsideCost = [&](const QPointF& p) {
-        if (lotPath.contains(p))
+        if (questions.lotContains(p))
             return 0.0;
         const double d = distanceToRing(p, lotPoints);
         return std::isfinite(d) ? 50.0 * d : 0.0;
@@ -253,17 +253,25 @@ QPointF leadershapes::chooseBestDoglegDirection(const QPointF& anchor, const QPo
             left -= w;
         const QRectF box(left, g.textMiddlePoint.y() - textHeight / 2, w, textHeight);
 
-        double cost =
+        const double outside =
             outsideCost(g.landingEnd) + outsideCost(g.doglegEnd) + outsideCost(box.center());
-        cost += 100000.0 *
-                obstacles.strokeHits({anchor, g.bendPoint, g.landingEnd, g.doglegEnd}, textHeight);
-        cost += 100000.0 * obstacles.boxHits(box);
-        if (lotPoints.size() >= 2 && lotPath.contains(box.center()) &&
-            lotPath.contains(g.doglegEnd)) {
-            const double depth = distanceToRing(box.center(), lotPoints);
-            if (std::isfinite(depth))
-                cost -= depth;
+        double depth = 0.0;
+        bool deep = false;
+        if (lotPoints.size() >= 2 && questions.lotContains(box.center()) &&
+            questions.lotContains(g.doglegEnd)) {
+            depth = distanceToRing(box.center(), lotPoints);
+            deep = std::isfinite(depth);
         }
+        // Obstacles only add to the cost: a direction that cannot beat the best one
+        // even without them is not tested against them.
+        if (found && (deep ? outside - depth : outside) >= bestCost)
+            continue;
+        double cost = outside;
+        cost += 100000.0 *
+                questions.strokeHits({anchor, g.bendPoint, g.landingEnd, g.doglegEnd}, textHeight);
+        cost += 100000.0 * questions.boxHits(box);
+        if (deep)
+            cost -= depth;
         if (!found || cost < bestCost) {
             found = true;
             bestCost = cost;
@@ -279,7 +287,7 @@ QPointF chooseBestDoglegDirectionForInward(const QPointF& anchor, const QPointF&
                                            const QList<QPointF>& lotPoints,
                                            const QList<QPainterPath>& obstacles)
 {
-    leadershapes::PathDoglegObstacles paths(obstacles);
+    leadershapes::PathDoglegQuestions paths(lotPath, obstacles);
     return leadershapes::chooseBestDoglegDirection(anchor, direction, textHeight, leaderLength,
                                                    textLength, lotPath, lotPoints, paths);
 }

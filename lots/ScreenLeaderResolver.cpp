@@ -64,7 +64,7 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
                                                          const QList<QPainterPath>& obstacles)
 {
     leadershapes::PathLeaderCollisions collisions(lotPath, obstacles);
-    return leadershapes::resolveScreenLeaderProblems(std::move(problems), collisions);
+    return leadershapes::resolveScreenLeaderProblems(problems, collisions);
 }
 
 int leadershapes::preferredScreenLeaderSide(const ScreenLeaderProblem& problem,
@@ -84,7 +84,7 @@ int leadershapes::preferredScreenLeaderSide(const ScreenLeaderProblem& problem,
 }
 
 QList<ScreenLeaderPlacement>
-leadershapes::resolveScreenLeaderProblems(QList<ScreenLeaderProblem> problems,
+leadershapes::resolveScreenLeaderProblems(const QList<ScreenLeaderProblem>& problems,
                                           LeaderCollisions& collisions)
 {
     QList<ScreenLeaderPlacement> result;
