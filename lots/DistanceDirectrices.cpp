@@ -186,12 +186,8 @@ QList<DirectrixPlan> planInto(const QList<DirectrixSegmentInput>& segments,
     // A grid cell holds a few reserved paths: a leader with its text is about
     // 2.25 × leg + text width long.
     index.suggestCellSize(2.0 * (2.25 * ll * h + widestText + 2.0 * h));
-    if (list != nullptr) {
-        index.reserve(list->size() / 4 + 16);
-        for (const QPainterPath& path : *list)
-            if (leadershapes::boundsMeet(path.boundingRect(), region))
-                index.append(path);
-    }
+    if (list != nullptr)
+        index.load(*list, region);
     const double margin = touchingMargin(h, lotPath, segments);
     const leadershapes::PathRegion lot(lotPath);
     const qsizetype callStart = index.size();

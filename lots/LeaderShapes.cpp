@@ -470,10 +470,87 @@ Overlap PathRegionIndex::overlap(qsizetype i, const BandShape& shape, double mar
     return region(i).overlap(shape, margin);
 }
 
-void PathRegionIndex::reserve(qsizetype count)
+void PathRegionIndex::load(const QList<QPainterPath>& paths, const QRectF& within)
 {
-    m_entries.reserve(size_t(count));
-    m_bounds.reserve(size_t(count));
+    if (size() != 0)
+        return;
+    for (const QPainterPath& path : paths) {
+        const QRectF b = path.boundingRect();
+        if (!boundsMeet(b, within))
+            continue;
+        m_entries.push_back(Entry{path, nullptr, -1});
+        m_bounds.push_back(b);
+    }
+    m_packedCount = size();
+    if (!(m_cell > 0.0)) {
+        for (const QRectF& b : m_bounds) {
+            const double extent = std::max(b.width(), b.height());
+            if (std::isfinite(extent) && extent > 0.0) {
+                m_cell = 2.0 * extent;
+                break;
+            }
+        }
+    }
+    pack();
+}
+
+void PathRegionIndex::pack()
+{
+    m_packedStart.clear();
+    m_packedItems.clear();
+    m_packedColumns = m_packedRows = 0;
+    // Extent of the binnable paths, in cells.
+    std::int64_t lx = 0, ly = 0, hx = -1, hy = -1;
+    bool any = false;
+    constexpr std::int64_t kMostCells = 64;
+    std::vector<char> binnable(size_t(m_packedCount), 0);
+    for (qsizetype i = 0; i < m_packedCount; ++i) {
+        std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!cellRange(m_bounds[size_t(i)], &x0, &y0, &x1, &y1) ||
+            (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
+            m_unbinned.push_back(i);
+            continue;
+        }
+        binnable[size_t(i)] = 1;
+        lx = any ? std::min(lx, x0) : x0;
+        ly = any ? std::min(ly, y0) : y0;
+        hx = any ? std::max(hx, x1) : x1;
+        hy = any ? std::max(hy, y1) : y1;
+        any = true;
+    }
+    if (!any)
+        return;
+    constexpr std::int64_t kMostPackedCells = 1 << 22;
+    if ((hx - lx + 1) > kMostPackedCells / (hy - ly + 1)) {
+        // Too sparse to pack: bin one by one.
+        for (qsizetype i = 0; i < m_packedCount; ++i)
+            if (binnable[size_t(i)])
+                bin(i);
+        m_packedCount = 0;
+        return;
+    }
+    m_packedX0 = lx;
+    m_packedY0 = ly;
+    m_packedColumns = hx - lx + 1;
+    m_packedRows = hy - ly + 1;
+    m_packedStart.assign(size_t(m_packedColumns * m_packedRows + 1), 0);
+    const auto forCells = [&](qsizetype i, auto&& f) {
+        std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cellRange(m_bounds[size_t(i)], &x0, &y0, &x1, &y1);
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                f(size_t((x - lx) * m_packedRows + (y - ly)));
+    };
+    for (qsizetype i = 0; i < m_packedCount; ++i)
+        if (binnable[size_t(i)])
+            forCells(i, [&](size_t cell) { ++m_packedStart[cell + 1]; });
+    for (size_t c = 1; c < m_packedStart.size(); ++c)
+        m_packedStart[c] += m_packedStart[c - 1];
+    m_packedItems.resize(size_t(m_packedStart.back()));
+    std::vector<qsizetype> fill(m_packedStart.begin(), m_packedStart.end() - 1);
+    for (qsizetype i = 0; i < m_packedCount; ++i)
+        if (binnable[size_t(i)])
+            forCells(i, [&](size_t cell) { m_packedItems[size_t(fill[cell]++)] = i; });
 }
 
 void PathRegionIndex::append(const QPainterPath& path, const BandShape* band)
@@ -503,7 +580,8 @@ void PathRegionIndex::suggestCellSize(double size)
     m_cell = size;
     m_cells.clear();
     m_unbinned.clear();
-    for (qsizetype i = 0; i < this->size(); ++i)
+    pack();
+    for (qsizetype i = m_packedCount; i < this->size(); ++i)
         bin(i);
 }
 
@@ -535,7 +613,20 @@ void PathRegionIndex::query(const QRectF& rect, std::vector<qsizetype>* out) con
             consider(i);
         return;
     }
-    for (std::int64_t x = x0; x <= x1; ++x) {
+    if (m_packedColumns > 0) {
+        const std::int64_t px0 = std::max(x0, m_packedX0);
+        const std::int64_t px1 = std::min(x1, m_packedX0 + m_packedColumns - 1);
+        const std::int64_t py0 = std::max(y0, m_packedY0);
+        const std::int64_t py1 = std::min(y1, m_packedY0 + m_packedRows - 1);
+        for (std::int64_t x = px0; x <= px1; ++x) {
+            for (std::int64_t y = py0; y <= py1; ++y) {
+                const size_t cell = size_t((x - m_packedX0) * m_packedRows + (y - m_packedY0));
+                for (qsizetype k = m_packedStart[cell]; k < m_packedStart[cell + 1]; ++k)
+                    consider(m_packedItems[size_t(k)]);
+            }
+        }
+    }
+    for (std::int64_t x = x0; x <= x1 && !m_cells.empty(); ++x) {
         for (std::int64_t y = y0; y <= y1; ++y) {
             const auto cell = m_cells.find(key(x, y));
             if (cell == m_cells.end())

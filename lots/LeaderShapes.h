@@ -146,7 +146,10 @@ public:
     // `band`, when given, is the path's exact shape (the planner's reserved paths),
     // tested instead of its edges.
     void append(const QPainterPath& path, const BandShape* band = nullptr);
-    void reserve(qsizetype count);
+    // Into an empty index: the paths whose bounding rectangle meets `within`, in order,
+    // binned at once into a packed grid (cheaper than one by one when an index lives
+    // for one call only).
+    void load(const QList<QPainterPath>& paths, const QRectF& within);
     // Cell size of the grid; stored paths are binned again when it changes by more than
     // a factor 4 (a cost linear in the paths stored, paid once per change).
     void suggestCellSize(double size);
@@ -172,6 +175,7 @@ private:
                    std::int64_t* y1) const;
     static std::uint64_t key(std::int64_t x, std::int64_t y);
     void bin(qsizetype index);
+    void pack();
 
     std::vector<Entry> m_entries;
     std::vector<QRectF> m_bounds; // Qt's bounding rectangles, apart for quick scans
@@ -179,6 +183,13 @@ private:
     double m_cell = 0.0;
     std::unordered_map<std::uint64_t, std::vector<qsizetype>> m_cells;
     std::vector<qsizetype> m_unbinned; // too large (or not finite) for the grid
+    // Paths 0 to m_packedCount - 1 loaded at once: cells of the packed grid (columns of
+    // m_packedRows cells from m_packedX0, m_packedY0) list them in m_packedItems from
+    // m_packedStart[cell] to m_packedStart[cell + 1].
+    qsizetype m_packedCount = 0;
+    std::int64_t m_packedX0 = 0, m_packedY0 = 0, m_packedColumns = 0, m_packedRows = 0;
+    std::vector<qsizetype> m_packedStart;
+    std::vector<qsizetype> m_packedItems;
 };
 
 } // namespace Velmo::leadershapes

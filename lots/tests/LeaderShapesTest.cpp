@@ -216,15 +216,36 @@ TEST(LeaderShapes, IndexFindsWhatAScanFinds)
         if (i == 300)
             index.suggestCellSize(50.0); // binned again, with a new cell size
     }
+    // The same paths loaded at once (those meeting a window), then a few appended.
+    const QRectF window(-300, -300, 600, 600);
+    QList<QPainterPath> paths;
+    for (const QRectF& r : rects)
+        paths << LeaderTest::rectPath(r);
+    leadershapes::PathRegionIndex loaded;
+    loaded.suggestCellSize(20.0);
+    loaded.load(paths, window);
+    QList<QRectF> loadedRects;
+    for (const QRectF& r : rects)
+        if (leadershapes::boundsMeet(r, window))
+            loadedRects << r;
+    for (int i = 0; i < 20; ++i) {
+        const QRectF r(coord(rng), coord(rng), size(rng), size(rng));
+        loaded.append(LeaderTest::rectPath(r));
+        loadedRects << r;
+    }
+    ASSERT_EQ(loaded.size(), loadedRects.size());
+
     std::vector<qsizetype> found;
     for (int q = 0; q < 200; ++q) {
         SCOPED_TRACE(q);
         const QRectF query(coord(rng), coord(rng), 4 * size(rng), 4 * size(rng));
-        index.query(query, &found);
-        std::vector<qsizetype> expected;
-        for (qsizetype i = 0; i < rects.size(); ++i)
-            if (leadershapes::boundsMeet(rects[i], query))
-                expected.push_back(i);
-        EXPECT_EQ(found, expected);
+        for (const auto& [idx, all] : {std::pair{&index, &rects}, {&loaded, &loadedRects}}) {
+            idx->query(query, &found);
+            std::vector<qsizetype> expected;
+            for (qsizetype i = 0; i < all->size(); ++i)
+                if (leadershapes::boundsMeet((*all)[i], query))
+                    expected.push_back(i);
+            EXPECT_EQ(found, expected);
+        }
     }
 }
