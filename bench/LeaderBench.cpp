@@ -1,11 +1,13 @@
 // Planning distance directrices for a dense subdivision: 2,000 lots of 8 × 16 m in a
 // 50 × 40 grid (drawing units, m), each with its two front corners cut by short
-// chamfers of about 1.4 m and a short jog in its back side, so that three short
-// sides per lot need a directrix; text height 0.5 m, leader 2 text heights, 41 lanes.
+// chamfers of about 1.4 m and a short jog in its back side, so that five short sides
+// per lot (two chamfers, three sides of the jog) need a directrix; text height 0.5 m,
+// leader 2 text heights, 41 lanes.
 // The lots are planned one after the other with one shared list of reserved paths,
 // as the canvas and the DXF writers do (planSubdivision), or with the indexed
 // DirectrixReservedAreas (planSubdivisionIndexed, 2,000 and 20,000 lots of 50 per
-// row): its time per lot ("us_per_lot") must not grow with the number of lots.
+// row): its processor time per lot ("cpu_us_per_lot", microseconds) must not grow
+// with the number of lots. With a plain list every lot scans the whole list once.
 //
 // Run: build/bench/velmo_leader_bench
 
@@ -17,6 +19,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -103,7 +106,9 @@ void planSubdivisionIndexed(benchmark::State& state)
 {
     const QList<LotInput> lots = subdivision(int(state.range(0)) / 50);
     qsizetype plans = 0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
+        const std::clock_t start = std::clock();
         Velmo::DirectrixReservedAreas reserved;
         plans = 0;
         for (const LotInput& lot : lots)
@@ -111,12 +116,11 @@ void planSubdivisionIndexed(benchmark::State& state)
                                                     lot.ring, reserved)
                          .size();
         benchmark::DoNotOptimize(reserved.size());
+        cpuSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     }
     state.counters["lots"] = double(lots.size());
     state.counters["plans"] = double(plans);
-    state.counters["us_per_lot"] = benchmark::Counter(
-        double(lots.size()) * 1e-6,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["cpu_us_per_lot"] = 1e6 * cpuSeconds / double(lots.size());
 }
 
 } // namespace

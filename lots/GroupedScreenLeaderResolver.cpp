@@ -23,12 +23,6 @@ double cross(const QPointF& a, const QPointF& b)
 
 bool segmentsCross(const QPointF& p1, const QPointF& p2, const QPointF& q1, const QPointF& q2)
 {
-    // Segments that cross share a point, so their bounding rectangles meet.
-    if (std::max(p1.x(), p2.x()) < std::min(q1.x(), q2.x()) ||
-        std::max(q1.x(), q2.x()) < std::min(p1.x(), p2.x()) ||
-        std::max(p1.y(), p2.y()) < std::min(q1.y(), q2.y()) ||
-        std::max(q1.y(), q2.y()) < std::min(p1.y(), p2.y()))
-        return false;
     const double d = cross(p2 - p1, q2 - q1);
     if (!(std::abs(d) >= 1e-12))
         return false;

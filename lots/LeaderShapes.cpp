@@ -270,9 +270,8 @@ PathRegion::PathRegion(const QPainterPath& path)
     m_edges.reserve(size_t(path.elementCount()) + 1);
     QPointF start;
     QPointF current;
-    bool open = false;     // a subpath has started
-    bool drawn = false;    // ... and has a segment
-    bool hasCurve = false; // ... and has a curve
+    bool open = false;  // a subpath has started
+    bool drawn = false; // ... and has a segment
     const auto closeSubpath = [&]() {
         if (!open)
             return;
@@ -284,8 +283,7 @@ PathRegion::PathRegion(const QPainterPath& path)
             addEdge(current, start);
             m_unsure.push_back(QRectF(current, start).normalized());
         }
-        Q_UNUSED(hasCurve);
-        open = drawn = hasCurve = false;
+        open = drawn = false;
     };
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {
@@ -315,7 +313,7 @@ PathRegion::PathRegion(const QPainterPath& path)
             m_unsure.push_back(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)));
             addEdge(current, end);
             current = end;
-            drawn = hasCurve = true;
+            drawn = true;
             break;
         }
         default:
