@@ -105,22 +105,37 @@ void planSubdivision(benchmark::State& state)
 void planSubdivisionIndexed(benchmark::State& state)
 {
     const QList<LotInput> lots = subdivision(int(state.range(0)) / 50);
+    const qsizetype tenth = lots.size() / 10;
     qsizetype plans = 0;
     double cpuSeconds = 0.0;
+    double firstTenth = 0.0;
+    double lastTenth = 0.0;
     for (auto _ : state) {
         const std::clock_t start = std::clock();
+        std::clock_t mark = start;
         Velmo::DirectrixReservedAreas reserved;
         plans = 0;
-        for (const LotInput& lot : lots)
+        for (qsizetype i = 0; i < lots.size(); ++i) {
+            if (i == tenth)
+                firstTenth = double(std::clock() - mark) / CLOCKS_PER_SEC;
+            if (i == lots.size() - tenth)
+                mark = std::clock();
+            const LotInput& lot = lots[i];
             plans += Velmo::planDistanceDirectrices(lot.shortSides, configFor(lot), lot.path,
                                                     lot.ring, reserved)
                          .size();
+        }
+        lastTenth = double(std::clock() - mark) / CLOCKS_PER_SEC;
         benchmark::DoNotOptimize(reserved.size());
         cpuSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     }
     state.counters["lots"] = double(lots.size());
     state.counters["plans"] = double(plans);
     state.counters["cpu_us_per_lot"] = 1e6 * cpuSeconds / double(lots.size());
+    // The first and the last tenth of the lots: the reserved areas hold nothing, then
+    // nearly everything.
+    state.counters["first_tenth_us_per_lot"] = 1e6 * firstTenth / double(tenth);
+    state.counters["last_tenth_us_per_lot"] = 1e6 * lastTenth / double(tenth);
 }
 
 } // namespace
