@@ -54,7 +54,8 @@ struct DirectrixPlan {
 // Areas already taken, carried from lot to lot by a caller that plans many lots in a
 // row (a whole subdivision): the reserved paths in order, with a grid index over them,
 // so that each lot's planning costs the same however many lots came before. Holds what
-// the QList of reserved paths holds, and gives the same plans.
+// the QList of reserved paths holds, and gives the same plans. It prepares its paths
+// for the overlap tests on first use: one object belongs to one thread at a time.
 class DirectrixReservedAreas
 {
 public:

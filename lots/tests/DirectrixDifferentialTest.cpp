@@ -407,3 +407,54 @@ TEST_F(DirectrixDifferential, WithoutReservedPathsTheSamePlans)
                       planDistanceDirectrices(lot.sides, c, lot.path, lot.ring, nullptr)));
     }
 }
+
+TEST_F(DirectrixDifferential, PublicResolversChooseAsBefore)
+{
+    // The resolvers that take candidate shapes answer as the path-based ones did, for
+    // the problems of real lots against the labels of the lots before them.
+    std::mt19937 rng(31);
+    const double h = 0.5;
+    const double ll = 2.0;
+    QList<QPainterPath> obstacles;
+    for (const Lot& lot : crowdedRows(rng, 1, 16, {0, 0}) + concaveLots(rng, 6, {0, 40})) {
+        QList<ScreenLeaderProblem> problems;
+        for (const DirectrixSegmentInput& s : lot.sides) {
+            const QPointF d = s.end - s.start;
+            const double span = std::hypot(d.x(), d.y());
+            const QPointF n(-d.y() / span, d.x() / span);
+            const QPointF in = QPointF::dotProduct(lot.interior - s.anchor, n) >= 0 ? n : -n;
+            const QSizeF ts = directrixTextSize(h, s.text);
+            ScreenLeaderProblem p;
+            p.id = s.segmentIndex;
+            p.priority = s.length;
+            p.outward = buildOrthogonalLeaderCandidate(s.anchor, -in, h, ll, ts, 3 * h, 0).screen;
+            p.inward = buildOrthogonalLeaderCandidate(s.anchor, in, h, ll, ts, 3 * h, 0).screen;
+            for (const OrthogonalLeaderCandidate& c :
+                 buildOrthogonalLeaderCandidateLanes(s.anchor, -in, in, h, ll, ts, 3 * h, 9))
+                p.alternatives << c.screen;
+            problems << p;
+        }
+        const auto same = [](const QList<ScreenLeaderPlacement>& expected,
+                             const QList<ScreenLeaderPlacement>& actual) {
+            if (expected.size() != actual.size())
+                return ::testing::AssertionFailure() << "placement counts differ";
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                if (expected[i].id != actual[i].id ||
+                    expected[i].candidateIndex != actual[i].candidateIndex ||
+                    expected[i].outward != actual[i].outward)
+                    return ::testing::AssertionFailure()
+                           << "placement " << i << ": side " << expected[i].id << " lane "
+                           << expected[i].candidateIndex << " became side " << actual[i].id
+                           << " lane " << actual[i].candidateIndex;
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(
+            same(reference::resolveScreenLeaderProblemsImproved(problems, lot.path, obstacles),
+                 resolveScreenLeaderProblemsImproved(problems, lot.path, obstacles)));
+        EXPECT_TRUE(same(reference::resolveScreenLeaderProblems(problems, lot.path, obstacles),
+                         resolveScreenLeaderProblems(problems, lot.path, obstacles)));
+        for (const ScreenLeaderPlacement& placement :
+             reference::resolveScreenLeaderProblemsImproved(problems, lot.path, obstacles))
+            obstacles << placement.candidate.shape;
+    }
+}
