@@ -8,7 +8,14 @@
 // Frame: the caller's plane coordinates (canvas pixels with y down, or drawing units
 // for the DXF writers); lengths in those units. Reentrant: nothing is kept between
 // calls except the shared probe font of the text measure (needs a QGuiApplication).
+//
+// Cost: the candidates are judged as exact shapes (LeaderShapes.h); a path is built
+// for the leaders kept and for the few tests that fall within rounding of touching.
+// With a QList of reserved paths every call scans the list's bounding rectangles once;
+// DirectrixReservedAreas keeps an index instead, for a cost per lot that does not grow
+// with the number of lots planned before.
 
+#include "lots/LeaderShapes.h"
 #include "lots/OrthogonalLeader.h"
 
 #include <QList>
@@ -44,6 +51,30 @@ struct DirectrixPlan {
     double leaderLength = 0.0;        // leader length factor the leader was built with
 };
 
+// Areas already taken, carried from lot to lot by a caller that plans many lots in a
+// row (a whole subdivision): the reserved paths in order, with a grid index over them,
+// so that each lot's planning costs the same however many lots came before. Holds what
+// the QList of reserved paths holds, and gives the same plans. It prepares its paths
+// for the overlap tests on first use: one object belongs to one thread at a time.
+class DirectrixReservedAreas
+{
+public:
+    DirectrixReservedAreas() = default;
+    explicit DirectrixReservedAreas(const QList<QPainterPath>& paths);
+
+    qsizetype size() const { return m_index.size(); }
+    const QPainterPath& at(qsizetype i) const { return m_index.path(i); }
+    void append(const QPainterPath& path) { m_index.append(path); }
+    QList<QPainterPath> paths() const;
+
+private:
+    friend QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&,
+                                                        const DirectrixEngineConfig&,
+                                                        const QPainterPath&, const QList<QPointF>&,
+                                                        DirectrixReservedAreas&);
+    leadershapes::PathRegionIndex m_index;
+};
+
 // Plans one lot's directrices. `lotPath` is the lot outline, `lotPoints` the same ring
 // as points. `reservedPaths` may be null; when given, its paths are obstacles on
 // entry and exactly one path (padded text rectangle united with the leader's shape)
@@ -56,5 +87,12 @@ QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>&
                                              const QPainterPath& lotPath,
                                              const QList<QPointF>& lotPoints,
                                              QList<QPainterPath>* reservedPaths);
+
+// The same plans, with the reserved paths kept in `reserved` (one path appended per plan).
+QList<DirectrixPlan> planDistanceDirectrices(const QList<DirectrixSegmentInput>& segments,
+                                             const DirectrixEngineConfig& config,
+                                             const QPainterPath& lotPath,
+                                             const QList<QPointF>& lotPoints,
+                                             DirectrixReservedAreas& reserved);
 
 } // namespace Velmo

@@ -1,6 +1,6 @@
 #include "lots/GroupedScreenLeaderResolver.h"
 
-#include "lots/LeaderPathTests.h"
+#include "lots/LeaderCollisions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,10 +61,34 @@ QList<QPainterPath> relevantObstacles(const QList<ScreenLeaderProblem>& problems
     }
     QList<QPainterPath> out;
     for (const QPainterPath& o : obstacles) {
-        if (leaderpaths::boundsMeet(o.boundingRect(), reach))
+        if (leadershapes::boundsMeet(o.boundingRect(), reach))
             out << o;
     }
     return out;
+}
+
+struct Tables {
+    std::vector<double> base;
+    std::vector<QRectF> pads;
+    std::vector<char> blocked;
+    std::vector<char> overLot;
+    std::vector<double> best;
+    std::vector<int> link;
+    std::vector<int> byCost;
+};
+
+Tables& threadTables()
+{
+    thread_local Tables tables;
+    return tables;
+}
+
+bool anyValidAlternative(const QList<ScreenLeaderProblem>& problems)
+{
+    return std::any_of(problems.begin(), problems.end(), [](const auto& p) {
+        return std::any_of(p.alternatives.begin(), p.alternatives.end(),
+                           [](const ScreenLeaderCandidate& c) { return c.valid; });
+    });
 }
 
 } // namespace
@@ -74,19 +98,24 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                                     const QPainterPath& lotPath,
                                     const QList<QPainterPath>& obstacles)
 {
-    const bool anyValid = std::any_of(problems.begin(), problems.end(), [](const auto& p) {
-        return std::any_of(p.alternatives.begin(), p.alternatives.end(),
-                           [](const ScreenLeaderCandidate& c) { return c.valid; });
-    });
-    if (!anyValid)
+    if (!anyValidAlternative(problems))
         return resolveScreenLeaderProblems(problems, lotPath, obstacles);
+    leadershapes::PathLeaderCollisions collisions(lotPath, relevantObstacles(problems, obstacles));
+    return leadershapes::resolveScreenLeaderProblemsImproved(problems, collisions);
+}
+
+QList<ScreenLeaderPlacement>
+leadershapes::resolveScreenLeaderProblemsImproved(const QList<ScreenLeaderProblem>& problems,
+                                                  LeaderCollisions& collisions)
+{
+    if (!anyValidAlternative(problems))
+        return resolveScreenLeaderProblems(problems, collisions);
 
     QList<ScreenLeaderPlacement> placements(problems.size());
-    QList<QPainterPath> working = relevantObstacles(problems, obstacles);
 
     std::map<int, std::vector<qsizetype>> groups;
     for (qsizetype i = 0; i < problems.size(); ++i)
-        groups[preferredScreenLeaderSide(problems[i], lotPath)].push_back(i);
+        groups[preferredScreenLeaderSide(problems[i], collisions)].push_back(i);
 
     for (auto& [key, members] : groups) {
         const auto firstAnchor = [&](qsizetype i) {
@@ -115,32 +144,42 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             return key != 0 && screenLeaderCandidateSide(c) != key;
         };
 
+        // Tables of n rows (positions) by m columns (alternatives), in buffers that the
+        // thread keeps from call to call (lots are planned by the thousand).
+        const auto cell = [m](qsizetype k, qsizetype j) { return size_t(k * m + j); };
+        const size_t cells = size_t(n * m);
+        Tables& tables = threadTables();
         // Base costs; padded rectangles cached alongside.
-        std::vector<std::vector<double>> base(n, std::vector<double>(m, kInfinity));
-        std::vector<std::vector<QRectF>> pads(n, std::vector<QRectF>(m));
+        std::vector<double>& base = tables.base;
+        base.assign(cells, kInfinity);
+        std::vector<QRectF>& pads = tables.pads;
+        pads.assign(cells, QRectF());
         // The working list does not change within a group: remember which alternatives
-        // it blocks for the repair.
-        std::vector<std::vector<char>> blocked(n, std::vector<char>(m, 1));
+        // it blocks, and which texts the lot contains, for the repair.
+        std::vector<char>& blocked = tables.blocked;
+        blocked.assign(cells, 1);
+        std::vector<char>& overLot = tables.overLot;
+        overLot.assign(cells, 0);
         for (qsizetype k = 0; k < n; ++k) {
             for (qsizetype j = 0; j < m; ++j) {
                 const ScreenLeaderCandidate* c = alt(k, j);
                 if (c == nullptr)
                     continue;
-                pads[k][j] = padded(c->textRect);
+                pads[cell(k, j)] = padded(c->textRect);
                 if (!c->valid)
                     continue;
                 double cost = 0.5 * double(j);
-                if (lotPath.intersects(c->shape))
+                if (collisions.meetsLot(*c))
                     cost += 1000000.0;
-                if (lotPath.contains(c->textRect.center()))
+                overLot[cell(k, j)] = collisions.lotContains(c->textRect.center());
+                if (overLot[cell(k, j)])
                     cost += 1000000.0;
-                const int hits =
-                    leaderpaths::countMeeting(working, c->shape, c->shape.boundingRect());
-                blocked[k][j] = hits > 0;
+                const int hits = collisions.obstaclesMet(*c, false);
+                blocked[cell(k, j)] = hits > 0;
                 cost += 1000000.0 * hits;
                 if (offSide(*c))
                     cost += 30.0;
-                base[k][j] = cost;
+                base[cell(k, j)] = cost;
             }
         }
 
@@ -151,7 +190,7 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             const QRectF& pr = prev.textRect;
             if (!(pr.top() + pr.height() - 0.65 * pr.height() <= cur.textRect.top() + 1e-6))
                 cost += 80.0;
-            if (pads[k - 1][i].intersects(pads[k][j]))
+            if (pads[cell(k - 1, i)].intersects(pads[cell(k, j)]))
                 cost += 1000000.0;
             if (leadersCross(prev, cur))
                 cost += 500000.0;
@@ -159,40 +198,53 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
         };
 
         // Dynamic programme over the top-to-bottom order.
-        std::vector<std::vector<double>> best(n, std::vector<double>(m, kInfinity));
-        std::vector<std::vector<int>> link(n, std::vector<int>(m, -1));
-        best[0] = base[0];
+        std::vector<double>& best = tables.best;
+        best.assign(cells, kInfinity);
+        std::vector<int>& link = tables.link;
+        link.assign(cells, -1);
+        std::copy(base.begin(), base.begin() + m, best.begin());
+        // Predecessors by ascending cost: transitions cost nothing or more, so once a
+        // predecessor alone costs more than the best total found, none after it can
+        // win. Equal totals go to the lowest index, as in a plain scan.
+        std::vector<int>& byCost = tables.byCost;
         for (qsizetype k = 1; k < n; ++k) {
+            const double* previous = &best[cell(k - 1, 0)];
+            byCost.clear();
+            for (qsizetype i = 0; i < m; ++i)
+                if (std::isfinite(previous[i]))
+                    byCost.push_back(int(i));
+            std::stable_sort(byCost.begin(), byCost.end(),
+                             [&](int a, int b) { return previous[a] < previous[b]; });
             for (qsizetype j = 0; j < m; ++j) {
-                if (!std::isfinite(base[k][j]))
+                if (!std::isfinite(base[cell(k, j)]))
                     continue;
                 double lowest = kInfinity;
                 int from = -1;
-                for (qsizetype i = 0; i < m; ++i) {
-                    if (!std::isfinite(best[k - 1][i]))
-                        continue;
-                    const double total = best[k - 1][i] + transition(k, i, j);
-                    if (from < 0 || total < lowest) {
+                for (const int i : byCost) {
+                    if (from >= 0 && previous[i] > lowest)
+                        break;
+                    const double total = previous[i] + transition(k, i, j);
+                    if (from < 0 || total < lowest || (total == lowest && i < from)) {
                         lowest = total;
-                        from = int(i);
+                        from = i;
                     }
                 }
-                link[k][j] = from;
+                link[cell(k, j)] = from;
                 if (from >= 0)
-                    best[k][j] = base[k][j] + lowest;
+                    best[cell(k, j)] = base[cell(k, j)] + lowest;
             }
         }
         std::vector<int> choice(n, 0);
         {
             double lowest = kInfinity;
             for (qsizetype j = 0; j < m; ++j) {
-                if (best[n - 1][j] < lowest) {
-                    lowest = best[n - 1][j];
+                if (best[cell(n - 1, j)] < lowest) {
+                    lowest = best[cell(n - 1, j)];
                     choice[n - 1] = int(j);
                 }
             }
             for (qsizetype k = n - 1; k >= 1; --k) {
-                const int from = link[k][choice[k]];
+                const int from = link[cell(k, choice[k])];
                 choice[k - 1] = from >= 0 ? from : 0;
             }
         }
@@ -203,17 +255,16 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             const ScreenLeaderCandidate* cb = alt(b, jb);
             if (ca == nullptr || cb == nullptr)
                 return false;
-            return pads[a][ja].intersects(pads[b][jb]) || leadersCross(*ca, *cb);
+            return pads[cell(a, ja)].intersects(pads[cell(b, jb)]) || leadersCross(*ca, *cb);
         };
         const auto replacement = [&](qsizetype k) {
             int found = -1;
             double lowest = kInfinity;
             for (qsizetype j = 0; j < m; ++j) {
                 const ScreenLeaderCandidate* c = alt(k, j);
-                if (j == choice[k] || c == nullptr || !c->valid ||
-                    lotPath.contains(c->textRect.center()))
+                if (j == choice[k] || c == nullptr || !c->valid || overLot[cell(k, j)])
                     continue;
-                if (blocked[k][j])
+                if (blocked[cell(k, j)])
                     continue;
                 bool free = true;
                 for (qsizetype other = 0; other < n && free; ++other)
@@ -221,7 +272,7 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
                         free = false;
                 if (!free)
                     continue;
-                const double cost = base[k][j] + (offSide(*c) ? 30.0 : 0.0);
+                const double cost = base[cell(k, j)] + (offSide(*c) ? 30.0 : 0.0);
                 if (found < 0 || cost < lowest) {
                     found = int(j);
                     lowest = cost;
@@ -264,15 +315,18 @@ resolveScreenLeaderProblemsImproved(QList<ScreenLeaderProblem> problems,
             } else {
                 // Outside the planner's contract (fewer alternatives than the group's
                 // widest problem): take a primary as the greedy resolver does.
-                const bool outwardClean =
-                    screenLeaderCandidateClean(problem.outward, lotPath, working);
-                const bool inwardClean =
-                    screenLeaderCandidateClean(problem.inward, lotPath, working);
+                const auto clean = [&](const ScreenLeaderCandidate& p) {
+                    return !collisions.meetsLot(p) &&
+                           !collisions.lotContains(p.textRect.center()) &&
+                           collisions.obstaclesMet(p, true) == 0;
+                };
+                const bool outwardClean = clean(problem.outward);
+                const bool inwardClean = clean(problem.inward);
                 placement.candidateIndex = -1;
                 placement.outward = outwardClean || !inwardClean;
                 placement.candidate = placement.outward ? problem.outward : problem.inward;
             }
-            working << placement.candidate.shape;
+            collisions.reserve(placement.candidate);
         }
     }
     return placements;

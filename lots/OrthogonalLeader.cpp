@@ -2,7 +2,7 @@
 
 #include "cad/text/CadTextFonts.h"
 #include "dxf_export/entities/DxfMultileaderGeometry.h"
-#include "lots/LeaderPathTests.h"
+#include "lots/LeaderCollisions.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -22,17 +22,6 @@ namespace
 double length(const QPointF& p)
 {
     return std::hypot(p.x(), p.y());
-}
-
-QPainterPath strokedPolyline(const QPolygonF& points, double textHeight)
-{
-    QPainterPath line;
-    line.addPolygon(points);
-    QPainterPathStroker stroker;
-    stroker.setWidth(std::max(0.05, 0.18 * textHeight));
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(line);
 }
 
 struct ProbeFont {
@@ -77,11 +66,9 @@ double distanceToRing(const QPointF& p, const QList<QPointF>& ring)
 
 } // namespace
 
-OrthogonalLeaderCandidate buildOrthogonalLeaderCandidate(const QPointF& anchor,
-                                                         const QPointF& direction,
-                                                         double textHeight, double leaderLength,
-                                                         const QSizeF& textSize,
-                                                         double minTextWidth, double lateralOffset)
+OrthogonalLeaderCandidate leadershapes::orthogonalLeaderGeometry(
+    const QPointF& anchor, const QPointF& direction, double textHeight, double leaderLength,
+    const QSizeF& textSize, double minTextWidth, double lateralOffset)
 {
     OrthogonalLeaderCandidate c;
     c.anchor = anchor;
@@ -120,10 +107,43 @@ OrthogonalLeaderCandidate buildOrthogonalLeaderCandidate(const QPointF& anchor,
     c.screen.shelfEnd = c.shelfEnd;
     c.screen.textRect = c.textRect;
     c.screen.valid = true;
+    return c;
+}
+
+double leadershapes::leaderStrokeWidth(double textHeight)
+{
+    return std::max(0.05, 0.18 * textHeight);
+}
+
+QPainterPath leadershapes::strokedLeaderPolyline(const QPolygonF& points, double textHeight)
+{
+    QPainterPath line;
+    line.addPolygon(points);
+    QPainterPathStroker stroker;
+    stroker.setWidth(leaderStrokeWidth(textHeight));
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line);
+}
+
+QPainterPath leadershapes::orthogonalLeaderShape(const ScreenLeaderCandidate& c, double textHeight)
+{
+    const double hh = c.textRect.height();
     QPainterPath box;
     box.addRect(c.textRect.adjusted(-hh / 2, -hh / 2, hh / 2, hh / 2));
-    c.screen.shape =
-        strokedPolyline(QPolygonF{c.anchor, c.elbow, c.shelfEnd}, textHeight).united(box);
+    return strokedLeaderPolyline(QPolygonF{c.anchor, c.elbow, c.shelfEnd}, textHeight).united(box);
+}
+
+OrthogonalLeaderCandidate buildOrthogonalLeaderCandidate(const QPointF& anchor,
+                                                         const QPointF& direction,
+                                                         double textHeight, double leaderLength,
+                                                         const QSizeF& textSize,
+                                                         double minTextWidth, double lateralOffset)
+{
+    OrthogonalLeaderCandidate c = leadershapes::orthogonalLeaderGeometry(
+        anchor, direction, textHeight, leaderLength, textSize, minTextWidth, lateralOffset);
+    if (c.screen.valid)
+        c.screen.shape = leadershapes::orthogonalLeaderShape(c.screen, textHeight);
     return c;
 }
 
@@ -156,9 +176,10 @@ QSizeF directrixTextSize(double textHeight, const QString& text)
     return QSizeF((advance / probe.capHeight + 0.32) * textHeight, 1.2 * textHeight);
 }
 
-QRectF directrixRenderedTextRect(const OrthogonalLeaderCandidate& candidate, bool elbowInside,
-                                 const QPointF& doglegDirection, double textHeight,
-                                 double leaderLength, const QString& text)
+QRectF leadershapes::directrixRenderedTextRect(const OrthogonalLeaderCandidate& candidate,
+                                               bool elbowInside, const QPointF& doglegDirection,
+                                               double textHeight, double leaderLength,
+                                               qint64 textLength, const QSizeF& textSize)
 {
     const QPointF leg = candidate.elbow - candidate.anchor;
     const double legLength = length(leg);
@@ -169,24 +190,36 @@ QRectF directrixRenderedTextRect(const OrthogonalLeaderCandidate& candidate, boo
         shelfSign = candidate.shelfEnd.x() < candidate.elbow.x() ? -1.0 : 1.0;
     const DxfMultileaderGeometry g =
         buildDxfMultileaderGeometry(candidate.anchor, leg / legLength, candidate.anchor, textHeight,
-                                    leaderLength, text.size(), shelfSign, doglegDirection);
+                                    leaderLength, textLength, shelfSign, doglegDirection);
     if (!g.valid)
         return candidate.textRect;
-    const QSizeF ts = directrixTextSize(textHeight, text);
-    double w = std::max(double(text.size()) * textHeight * 0.6, ts.width());
+    double w = std::max(double(textLength) * textHeight * 0.6, textSize.width());
     double left = g.textPoint.x();
     if (g.landingDirection.x() < 0) {
         left -= w;
         w *= 2;
     }
-    return QRectF(left, g.textPoint.y() - ts.height(), w, 0.2 * textHeight + ts.height());
+    return QRectF(left, g.textPoint.y() - textSize.height(), w,
+                  0.2 * textHeight + textSize.height());
 }
 
-QPointF chooseBestDoglegDirectionForInward(const QPointF& anchor, const QPointF& direction,
-                                           double textHeight, double leaderLength,
-                                           qint64 textLength, const QPainterPath& lotPath,
-                                           const QList<QPointF>& lotPoints,
-                                           const QList<QPainterPath>& obstacles)
+QRectF directrixRenderedTextRect(const OrthogonalLeaderCandidate& candidate, bool elbowInside,
+                                 const QPointF& doglegDirection, double textHeight,
+                                 double leaderLength, const QString& text)
+{
+    const QPointF leg = candidate.elbow - candidate.anchor;
+    if (!(length(leg) > 1e-9) || !(textHeight > 1e-9))
+        return candidate.textRect;
+    return leadershapes::directrixRenderedTextRect(candidate, elbowInside, doglegDirection,
+                                                   textHeight, leaderLength, text.size(),
+                                                   directrixTextSize(textHeight, text));
+}
+
+QPointF leadershapes::chooseBestDoglegDirection(const QPointF& anchor, const QPointF& direction,
+                                                double textHeight, double leaderLength,
+                                                qint64 textLength, const QPainterPath& lotPath,
+                                                const QList<QPointF>& lotPoints,
+                                                DoglegQuestions& questions)
 {
     const QPointF fallback(1.0, 0.0);
     const double dirLength = length(direction);
@@ -197,7 +230,7 @@ QPointF chooseBestDoglegDirectionForInward(const QPointF& anchor, const QPointF&
 
     // Cost of leaving the lot grows with the distance from its outline.
     const auto outsideCost = [&](const QPointF& p) {
-        if (lotPath.contains(p))
+        if (questions.lotContains(p))
             return 0.0;
         const double d = distanceToRing(p, lotPoints);
         return std::isfinite(d) ? 50.0 * d : 0.0;
@@ -215,25 +248,30 @@ QPointF chooseBestDoglegDirectionForInward(const QPointF& anchor, const QPointF&
             anchor, direction, anchor, textHeight, leaderLength, textLength, 0.0, d);
         if (!g.valid)
             continue;
-        const QPainterPath stroke =
-            strokedPolyline(QPolygonF{anchor, g.bendPoint, g.landingEnd, g.doglegEnd}, textHeight);
         double left = g.textMiddlePoint.x();
         if (g.landingDirection.x() < 0)
             left -= w;
         const QRectF box(left, g.textMiddlePoint.y() - textHeight / 2, w, textHeight);
-        QPainterPath boxPath;
-        boxPath.addRect(box);
 
-        double cost =
+        const double outside =
             outsideCost(g.landingEnd) + outsideCost(g.doglegEnd) + outsideCost(box.center());
-        cost += 100000.0 * leaderpaths::countMeeting(obstacles, stroke, stroke.boundingRect());
-        cost += 100000.0 * leaderpaths::countMeeting(obstacles, boxPath, box);
-        if (lotPoints.size() >= 2 && lotPath.contains(box.center()) &&
-            lotPath.contains(g.doglegEnd)) {
-            const double depth = distanceToRing(box.center(), lotPoints);
-            if (std::isfinite(depth))
-                cost -= depth;
+        double depth = 0.0;
+        bool deep = false;
+        if (lotPoints.size() >= 2 && questions.lotContains(box.center()) &&
+            questions.lotContains(g.doglegEnd)) {
+            depth = distanceToRing(box.center(), lotPoints);
+            deep = std::isfinite(depth);
         }
+        // Obstacles only add to the cost: a direction that cannot beat the best one
+        // even without them is not tested against them.
+        if (found && (deep ? outside - depth : outside) >= bestCost)
+            continue;
+        double cost = outside;
+        cost += 100000.0 *
+                questions.strokeHits({anchor, g.bendPoint, g.landingEnd, g.doglegEnd}, textHeight);
+        cost += 100000.0 * questions.boxHits(box);
+        if (deep)
+            cost -= depth;
         if (!found || cost < bestCost) {
             found = true;
             bestCost = cost;
@@ -241,6 +279,17 @@ QPointF chooseBestDoglegDirectionForInward(const QPointF& anchor, const QPointF&
         }
     }
     return found ? best : fallback;
+}
+
+QPointF chooseBestDoglegDirectionForInward(const QPointF& anchor, const QPointF& direction,
+                                           double textHeight, double leaderLength,
+                                           qint64 textLength, const QPainterPath& lotPath,
+                                           const QList<QPointF>& lotPoints,
+                                           const QList<QPainterPath>& obstacles)
+{
+    leadershapes::PathDoglegQuestions paths(lotPath, obstacles);
+    return leadershapes::chooseBestDoglegDirection(anchor, direction, textHeight, leaderLength,
+                                                   textLength, lotPath, lotPoints, paths);
 }
 
 } // namespace Velmo

@@ -1,6 +1,6 @@
 #include "lots/ScreenLeaderResolver.h"
 
-#include "lots/LeaderPathTests.h"
+#include "lots/LeaderCollisions.h"
 
 #include <algorithm>
 #include <array>
@@ -50,10 +50,25 @@ bool screenLeaderCandidateClean(const ScreenLeaderCandidate& candidate, const QP
 {
     if (lotPath.intersects(candidate.shape) || lotPath.contains(candidate.textRect.center()))
         return false;
-    return !leaderpaths::anyMeets(obstacles, candidate.shape, candidate.shape.boundingRect());
+    return !leadershapes::anyPathMeets(obstacles, candidate.shape, candidate.shape.boundingRect());
 }
 
 int preferredScreenLeaderSide(const ScreenLeaderProblem& problem, const QPainterPath& lotPath)
+{
+    leadershapes::PathLeaderCollisions collisions(lotPath, {});
+    return leadershapes::preferredScreenLeaderSide(problem, collisions);
+}
+
+QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProblem> problems,
+                                                         const QPainterPath& lotPath,
+                                                         const QList<QPainterPath>& obstacles)
+{
+    leadershapes::PathLeaderCollisions collisions(lotPath, obstacles);
+    return leadershapes::resolveScreenLeaderProblems(problems, collisions);
+}
+
+int leadershapes::preferredScreenLeaderSide(const ScreenLeaderProblem& problem,
+                                            LeaderCollisions& collisions)
 {
     int fallback = 0;
     for (const ScreenLeaderCandidate& alt : problem.alternatives) {
@@ -62,15 +77,15 @@ int preferredScreenLeaderSide(const ScreenLeaderProblem& problem, const QPainter
             continue;
         if (fallback == 0)
             fallback = side;
-        if (!lotPath.intersects(alt.shape) && !lotPath.contains(alt.textRect.center()))
+        if (!collisions.meetsLot(alt) && !collisions.lotContains(alt.textRect.center()))
             return side;
     }
     return fallback;
 }
 
-QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProblem> problems,
-                                                         const QPainterPath& lotPath,
-                                                         const QList<QPainterPath>& obstacles)
+QList<ScreenLeaderPlacement>
+leadershapes::resolveScreenLeaderProblems(const QList<ScreenLeaderProblem>& problems,
+                                          LeaderCollisions& collisions)
 {
     QList<ScreenLeaderPlacement> result;
     if (problems.isEmpty())
@@ -83,7 +98,7 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
 
     QList<int> sides(problems.size(), 0);
     for (qsizetype i = 0; i < problems.size(); ++i)
-        sides[i] = preferredScreenLeaderSide(problems[i], lotPath);
+        sides[i] = preferredScreenLeaderSide(problems[i], collisions);
     QList<qsizetype> order(problems.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
@@ -98,12 +113,12 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
         return problems[a].priority < problems[b].priority;
     });
 
-    QList<QPainterPath> working = obstacles;
     double v = -kInfinity;
     bool haveLastSide = false;
     int lastSide = 0;
     const auto clean = [&](const ScreenLeaderCandidate& c) {
-        return screenLeaderCandidateClean(c, lotPath, working);
+        return !collisions.meetsLot(c) && !collisions.lotContains(c.textRect.center()) &&
+               collisions.obstaclesMet(c, true) == 0;
     };
 
     for (const qsizetype pi : order) {
@@ -199,7 +214,7 @@ QList<ScreenLeaderPlacement> resolveScreenLeaderProblems(QList<ScreenLeaderProbl
         placement.outward = choice.outward;
         placement.candidateIndex = choice.index;
         placement.candidate = choice.candidate;
-        working << choice.candidate.shape;
+        collisions.reserve(choice.candidate);
         result << placement;
     }
     return result;
