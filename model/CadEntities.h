@@ -63,6 +63,8 @@ struct CadLineData {
     std::optional<QString> subtipo;
     BaseGeometryCallout::Settings name_callout; // default: no callout
 
+    friend bool operator==(const CadLineData&, const CadLineData&) = default;
+
     bool isStreetProjection() const { return source_type == QLatin1String("street_projection"); }
     bool isFirstCategoryProjection() const
     {
@@ -96,6 +98,8 @@ struct PolylineData {
     QJsonObject label_offsets; // "v%1"/"d%1" -> [dx, dy]
     QList<double> bulges;
 
+    friend bool operator==(const PolylineData&, const PolylineData&) = default;
+
     bool isStreetProjection() const
     {
         return source_type == QLatin1String("street_projection") ||
@@ -124,6 +128,8 @@ struct TextData {
     bool is_visible = true;
     int attachment_point = 7;  // DXF MTEXT numbering 1..9, 7 = bottom left
     QJsonObject cad_text_data; // "cad_*" styling keys
+
+    friend bool operator==(const TextData&, const TextData&) = default;
 };
 
 } // namespace Velmo

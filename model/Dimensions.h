@@ -134,6 +134,9 @@ struct DimensionStyleData {
     QString color_hex = QStringLiteral("#000000");
     QString layer = QStringLiteral("COTAS");
     double overall_scale = 1.0; // applied to all sizes of the style
+
+    // Member by member; the settings records by their own equality above.
+    friend bool operator==(const DimensionStyleData&, const DimensionStyleData&) = default;
 };
 
 // A linear dimension between two measured points (model coordinates, m).
@@ -161,6 +164,9 @@ struct DimensionData {
     QString layer = QStringLiteral("COTAS");
     bool is_visible = true;
     QString style_id; // empty = no style
+
+    // Member by member; the settings records by their own equality above.
+    friend bool operator==(const DimensionData&, const DimensionData&) = default;
 };
 
 } // namespace Velmo

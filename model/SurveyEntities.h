@@ -55,6 +55,8 @@ struct SurveyPoint {
     QString origin_point_id;
     QString latitude_header;
     QString longitude_header;
+
+    friend bool operator==(const SurveyPoint&, const SurveyPoint&) = default;
 };
 
 // Column layout of a survey point CSV file.
@@ -102,6 +104,8 @@ struct SupportPointCallout {
     double ellipsoidal_height = 0.0; // m
     QString layer = QStringLiteral("Puntos de apoyo");
     bool is_visible = true;
+
+    friend bool operator==(const SupportPointCallout&, const SupportPointCallout&) = default;
 };
 
 // A road cross section ("sección vial"): a section line across a road, its code
@@ -129,6 +133,8 @@ struct RoadCrossSectionRecord {
     bool marker_flip = false;
     QStringList marker_part_line_ids; // further CAD lines of the marker
     QStringList marker_part_text_ids; // further project texts of the marker
+
+    friend bool operator==(const RoadCrossSectionRecord&, const RoadCrossSectionRecord&) = default;
 };
 
 } // namespace Velmo

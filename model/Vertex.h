@@ -24,6 +24,8 @@ struct Vertex {
     bool has_pos_pre_conversion = false;
     QUuid qa_vertex_id; // stable identity for annotation edits
 
+    friend bool operator==(const Vertex&, const Vertex&) = default;
+
     // Planar (x, y) length of the side from this vertex to `next`: the arc length for
     // a bulged side, the chord otherwise.
     double segmentLengthTo(const Vertex& next) const;

@@ -1,16 +1,15 @@
 #include "geodesy/CdtColumnLayout.h"
 
 #include "cad/text/CadTextFonts.h"
+#include "testing/GuiTestApplication.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace Velmo
 {
@@ -175,19 +174,7 @@ TEST(CdtColumnLayout, RowValuesFollowTheColumns)
 class CdtFitTextHeight : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance() == nullptr) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char arg0[] = "velmo_geodesy_tests";
-            static char* argv[] = {arg0, nullptr};
-            s_app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    // Destroyed here, not by static destruction after Qt's own globals are gone.
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { VelmoTest::ensureGuiApplication(); }
 
     // The width that `text` takes when written at `height`, measured here the way a
     // writer measures it: advance over cap height, times the height.
@@ -200,8 +187,6 @@ protected:
         const QFontMetricsF m(font);
         return m.horizontalAdvance(text) / std::max(m.capHeight(), 1.0) * height;
     }
-
-    static inline std::unique_ptr<QGuiApplication> s_app;
 };
 
 QList<Lot::CDTRow> cdtRows(const QString& east, const QString& north)

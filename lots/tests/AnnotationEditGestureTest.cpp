@@ -2,6 +2,7 @@
 
 #include "lots/LotAnnotationDocument.h"
 #include "model/Vertex.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,6 @@ using Velmo::LotAnnotationEditState;
 
 const QString kLot = QStringLiteral("5a0c3f0e-8c1b-4f7e-9d55-2f4a5b6c7d8e");
 
-// Rectangle 20 m x 15 m: P1 (0, 0), P2 (20, 0), P3 (20, 15), P4 (0, 15).
-QList<Velmo::Vertex> rectangle()
-{
-    const double xy[4][2] = {{0, 0}, {20, 0}, {20, 15}, {0, 15}};
-    QList<Velmo::Vertex> ring;
-    for (int i = 0; i < 4; ++i) {
-        Velmo::Vertex v;
-        v.pos.x = xy[i][0];
-        v.pos.y = xy[i][1];
-        v.id = QStringLiteral("P%1").arg(i + 1);
-        v.qa_vertex_id = QUuid::createUuid();
-        ring.append(v);
-    }
-    return ring;
-}
-
 // Model to widget: 10 px per metre, y down, origin at pixel (100, 500).
 const QTransform kView(10, 0, 0, -10, 100, 500);
 
@@ -52,7 +37,8 @@ QPointF px(double x, double y)
 }
 
 struct Fixture {
-    QList<Velmo::Vertex> ring = rectangle();
+    // Rectangle 20 m x 15 m: P1 (0, 0), P2 (20, 0), P3 (20, 15), P4 (0, 15).
+    QList<Velmo::Vertex> ring = VelmoTest::namedRectangle(0, 0, 20, 15);
     LotAnnotationEditState state = *LotAnnotationEditState::create(kLot, ring);
 
     Velmo::AnnotationEditTarget target(AnnotationEditKind kind, int index) const

@@ -1,6 +1,7 @@
 // JSON form and equality of the name-callout settings of a base geometry.
 
 #include "model/BaseGeometryCallout.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(BaseGeometryCalloutSettings, DefaultWritesThreeFalseFlags)
     const Settings back = Settings::fromJson(written);
     EXPECT_FALSE(back.leader);
     EXPECT_FALSE(back.frame);
-    EXPECT_TRUE(back == Settings());
+    EXPECT_EQ(back, Settings());
 }
 
 TEST(BaseGeometryCalloutSettings, Reading)
@@ -125,7 +126,7 @@ TEST(BaseGeometryCalloutSettings, FullSettingsRoundTrip)
                                  "area": true, "perimeter": true, "offset": [2.5, -1],
                                  "label_offset": [0, 3], "segment": 4, "segment_t": 0.25,
                                  "elbow": [-6, 7.5]})"));
-    EXPECT_TRUE(Settings::fromJson(written) == s);
+    EXPECT_EQ(Settings::fromJson(written), s);
 
     // A parameter without a segment is not written.
     Settings orphan;
@@ -161,13 +162,13 @@ TEST(BaseGeometryCalloutSettings, Equality)
     Settings b;
     a.elbow = QPointF(1000.0, 0.0);
     b.elbow = QPointF(1000.0 + 5e-10, 5e-13);
-    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a, b);
     b.elbow = QPointF(1000.0 + 5e-9, 0.0);
-    EXPECT_FALSE(a == b);
+    EXPECT_NE(a, b);
     // Present parameters must be exactly equal; NaN never is.
     a = Settings();
     b = Settings();
     a.segmentT = std::numeric_limits<double>::quiet_NaN();
     b.segmentT = a.segmentT;
-    EXPECT_FALSE(a == b);
+    EXPECT_NE(a, b);
 }

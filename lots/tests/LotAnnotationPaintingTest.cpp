@@ -4,6 +4,8 @@
 #include "lots/LotAnnotationEditing.h"
 #include "model/Lot.h"
 #include "testing/GuiTestApplication.h"
+#include "testing/Rings.h"
+#include "testing/model/Lots.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +33,8 @@ const QTransform kView(10, 0, 0, -10, 100, 300);
 // Rectangle 20 m x 15 m: P1 (0, 0), P2 (20, 0), P3 (20, 15), P4 (0, 15).
 Velmo::Lot makeLot()
 {
-    Velmo::Lot lot;
-    lot.uuid = QStringLiteral("0b7d4e4a-3f0c-4c1e-9a57-6c2d8e9f1a20");
-    const double xy[4][2] = {{0, 0}, {20, 0}, {20, 15}, {0, 15}};
-    for (int i = 0; i < 4; ++i) {
-        Velmo::Vertex v;
-        v.pos.x = xy[i][0];
-        v.pos.y = xy[i][1];
-        v.id = QStringLiteral("P%1").arg(i + 1);
-        v.qa_vertex_id = QUuid::createUuid();
-        lot.vertices.append(v);
-    }
-    return lot;
+    return VelmoTest::lotWithRing(VelmoTest::namedRectangle(0, 0, 20, 15),
+                                  QStringLiteral("0b7d4e4a-3f0c-4c1e-9a57-6c2d8e9f1a20"));
 }
 
 // Stores one placement (built by `fill` on the label's target) as the lot's committed edits.

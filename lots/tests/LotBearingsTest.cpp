@@ -1,5 +1,6 @@
 #include "lots/LotBearings.h"
 #include "model/Lot.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <vector>
 
 namespace
 {
@@ -18,24 +18,6 @@ using Velmo::Vec3;
 using Velmo::Vertex;
 
 constexpr double kPi = std::numbers::pi;
-
-struct RingPoint {
-    double x;
-    double y;
-    double bulge = 0.0;
-};
-
-QList<Vertex> makeRing(const std::vector<RingPoint>& points)
-{
-    QList<Vertex> ring;
-    for (const RingPoint& p : points) {
-        Vertex v;
-        v.pos = Vec3{p.x, p.y, 0.0};
-        v.bulge = p.bulge;
-        ring.append(v);
-    }
-    return ring;
-}
 
 // A unit direction at the given azimuth (degrees, minutes, seconds clockwise from north).
 Vec3 towards(int degrees, int minutes, double seconds)
@@ -117,26 +99,30 @@ TEST(RoundedLength, SumOfRoundedSides)
         double expected;
     };
     const Row rows[] = {
-        {"unit_square_whole_metres", makeRing({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 0, {}, 4.0},
+        {"unit_square_whole_metres", VelmoTest::ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 0, {}, 4.0},
         // Each side of 1.4 prints as 1, so the printed total is 4, not 5.6 -> 6.
-        {"sides_of_1_4_each", makeRing({{0, 0}, {1.4, 0}, {1.4, 1.4}, {0, 1.4}}), 0, {}, 4.0},
+        {"sides_of_1_4_each",
+         VelmoTest::ring({{0, 0}, {1.4, 0}, {1.4, 1.4}, {0, 1.4}}),
+         0,
+         {},
+         4.0},
         {"negative_decimals_count_as_zero",
-         makeRing({{0, 0}, {1.4, 0}, {1.4, 1.4}, {0, 1.4}}),
+         VelmoTest::ring({{0, 0}, {1.4, 0}, {1.4, 1.4}, {0, 1.4}}),
          -3,
          {},
          4.0},
         // Two-vertex rings measure the side there and back: 2 × the rounded side.
-        {"tie_to_even_down_0_125", makeRing({{0, 0}, {0.125, 0}}), 2, {}, 0.24},
-        {"tie_to_even_up_0_375", makeRing({{0, 0}, {0.375, 0}}), 2, {}, 0.76},
-        {"product_exactly_half_2_675", makeRing({{0, 0}, {2.675, 0}}), 2, {}, 5.36},
+        {"tie_to_even_down_0_125", VelmoTest::ring({{0, 0}, {0.125, 0}}), 2, {}, 0.24},
+        {"tie_to_even_up_0_375", VelmoTest::ring({{0, 0}, {0.375, 0}}), 2, {}, 0.76},
+        {"product_exactly_half_2_675", VelmoTest::ring({{0, 0}, {2.675, 0}}), 2, {}, 5.36},
         // Half circle of radius 1 (π -> 3.14) and its chord of 2 back.
-        {"half_circle_arc_length", makeRing({{0, 0, 1.0}, {2, 0}}), 2, {}, 5.14},
-        {"length_function_wins", makeRing({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2, constant(1.236),
-         4.96},
-        {"single_vertex", makeRing({{3, 4}}), 2, {}, 0.0},
+        {"half_circle_arc_length", VelmoTest::ring({{0, 0, 1.0}, {2, 0}}), 2, {}, 5.14},
+        {"length_function_wins", VelmoTest::ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2,
+         constant(1.236), 4.96},
+        {"single_vertex", VelmoTest::ring({{3, 4}}), 2, {}, 0.0},
         {"empty_ring", QList<Vertex>{}, 2, {}, 0.0},
         {"repeated_vertex_adds_nothing",
-         makeRing({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}),
+         VelmoTest::ring({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}),
          0,
          {},
          4.0},
@@ -150,10 +136,10 @@ TEST(RoundedLength, SumOfRoundedSides)
 
 TEST(RingWalk, PlanarPathLength)
 {
-    const QList<Vertex> square = makeRing({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const QList<Vertex> square = VelmoTest::ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     // 2 × 2 square whose first side is a half circle of radius 1 bulging outwards
     // (clockwise arc below the chord on a counter-clockwise ring): length π.
-    const QList<Vertex> arcSquare = makeRing({{0, 0, -1.0}, {2, 0}, {2, 2}, {0, 2}});
+    const QList<Vertex> arcSquare = VelmoTest::ring({{0, 0, -1.0}, {2, 0}, {2, 2}, {0, 2}});
     struct Row {
         const char* name;
         const QList<Vertex>* ring;

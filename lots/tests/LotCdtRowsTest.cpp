@@ -1,5 +1,7 @@
 #include "geodesy/InjectedMeasure.h"
 #include "model/Lot.h"
+#include "testing/Rings.h"
+#include "testing/model/Lots.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +19,8 @@ namespace
 using Velmo::Lot;
 using Velmo::Vec3;
 using Velmo::Vertex;
-
-struct RingPoint {
-    const char* id;
-    double x;
-    double y;
-    double bulge = 0.0;
-};
-
-Lot makeLot(const std::vector<RingPoint>& points)
-{
-    Lot lot;
-    for (const RingPoint& p : points) {
-        Vertex v;
-        v.id = QString::fromLatin1(p.id);
-        v.pos = Vec3{p.x, p.y, 0.0};
-        v.bulge = p.bulge;
-        lot.vertices.append(v);
-    }
-    return lot;
-}
+using VelmoTest::lotWithRing;
+using VelmoTest::namedRing;
 
 // Expected texts of one row; a null field is not checked.
 struct ExpectedRow {
@@ -107,10 +91,11 @@ TEST(CdtRows, Table)
         return std::numeric_limits<double>::quiet_NaN();
     };
     // 2 × 3 rectangle whose top side P3 → P4 is a half circle of radius 1 outwards.
-    const Lot halfCircle = makeLot({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 3, 1.0}, {"P4", 0, 3}});
+    const Lot halfCircle =
+        lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 3, 1.0}, {"P4", 0, 3}}));
     const CdtCase cases[] = {
         {"counter_clockwise_unit_square",
-         makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1}, {"P4", 0, 1}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1}, {"P4", 0, 1}})),
          2,
          2,
          2,
@@ -123,7 +108,7 @@ TEST(CdtRows, Table)
           {"P3 - P4", "1.00", "1.00", "1.00", right, dms("N 90°00'00.00\" O")},
           {"P4 - P1", "0.00", "1.00", "1.00", right, dms("S 0°00'00.00\" O")}}},
         {"clockwise_unit_square_english",
-         makeLot({{"P1", 0, 0}, {"P2", 0, 1}, {"P3", 1, 1}, {"P4", 1, 0}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 0, 1}, {"P3", 1, 1}, {"P4", 1, 0}})),
          2,
          2,
          2,
@@ -138,7 +123,7 @@ TEST(CdtRows, Table)
         // 3-4-5 triangle: angles atan(3/4) = 36.8698976° = 36°52'11.63" and
         // 53.1301024° = 53°07'48.37".
         {"three_four_five_triangle",
-         makeLot({{"P1", 0, 0}, {"P2", 4, 0}, {"P3", 0, 3}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 4, 0}, {"P3", 0, 3}})),
          3,
          2,
          2,
@@ -150,7 +135,7 @@ TEST(CdtRows, Table)
           {"P2 - P3", "4.000", "0.000", "5.00", dms("36°52'11.63\""), dms("N 53°07'48.37\" O")},
           {"P3 - P1", "0.000", "3.000", "3.00", dms("53°7'48.37\""), dms("S 0°00'00.00\" O")}}},
         {"whole_seconds",
-         makeLot({{"P1", 0, 0}, {"P2", 4, 0}, {"P3", 0, 3}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 4, 0}, {"P3", 0, 3}})),
          0,
          1,
          0,
@@ -200,7 +185,8 @@ TEST(CdtRows, Table)
           {"P3 - P4", kNull, kNull, dms("⌒6.28"), dms("∠180.00° R1.00"), ""},
           {"P4 - P1", kNull, kNull, "6.00", kNull, ""}}},
         {"negative_decimals_print_whole_numbers",
-         makeLot({{"P1", 1234.567, 89.5}, {"P2", 1244.567, 89.5}, {"P3", 1234.567, 99.5}}),
+         lotWithRing(
+             namedRing({{"P1", 1234.567, 89.5}, {"P2", 1244.567, 89.5}, {"P3", 1234.567, 99.5}})),
          -1,
          -2,
          -1,
@@ -212,7 +198,7 @@ TEST(CdtRows, Table)
           {"P2 - P3", "1245", "90", "14", dms("45°0'0\""), ""},
           {"P3 - P1", "1235", "100", "10", dms("45°0'0\""), ""}}},
         {"repeated_vertex",
-         makeLot({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 0}, {"P4", 0, 2}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 0}, {"P4", 0, 2}})),
          2,
          2,
          2,
@@ -225,7 +211,7 @@ TEST(CdtRows, Table)
           {"P3 - P4", kNull, kNull, "2.83", dms("0°0'0.00\""), dms("N 45°00'00.00\" O")},
           {"P4 - P1", kNull, kNull, "2.00", dms("45°0'0.00\""), dms("S 0°00'00.00\" O")}}},
         {"collinear_vertices_zero_area",
-         makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 3, 0}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 3, 0}})),
          2,
          2,
          2,
@@ -237,7 +223,7 @@ TEST(CdtRows, Table)
           {"P2 - P3", kNull, kNull, "2.00", dms("180°0'0.00\""), dms("S 90°00'00.00\" E")},
           {"P3 - P1", kNull, kNull, "3.00", dms("0°0'0.00\""), dms("N 90°00'00.00\" O")}}},
         {"all_vertices_coincide",
-         makeLot({{"P1", 5, 5}, {"P2", 5, 5}, {"P3", 5, 5}}),
+         lotWithRing(namedRing({{"P1", 5, 5}, {"P2", 5, 5}, {"P3", 5, 5}})),
          2,
          2,
          2,
@@ -250,7 +236,7 @@ TEST(CdtRows, Table)
           {"P3 - P1", "5.00", "5.00", "0.00", dms("0°0'0.00\""), "-"}}},
         // A bulge on a side of zero length has no arc: a straight side of length 0.
         {"zero_radius_arc",
-         makeLot({{"P1", 0, 0, 1.0}, {"P2", 0, 0}, {"P3", 1, 0}, {"P4", 0, 1}}),
+         lotWithRing(namedRing({{"P1", 0, 0, 1.0}, {"P2", 0, 0}, {"P3", 1, 0}, {"P4", 0, 1}})),
          2,
          2,
          2,
@@ -260,7 +246,7 @@ TEST(CdtRows, Table)
          {},
          {{"P1 - P2", kNull, kNull, "0.00", dms("0°0'0.00\""), "-"}, {}, {}, {}}},
         {"negligible_bulge_is_straight",
-         makeLot({{"P1", 0, 0, 1e-12}, {"P2", 1, 0}, {"P3", 1, 1}, {"P4", 0, 1}}),
+         lotWithRing(namedRing({{"P1", 0, 0, 1e-12}, {"P2", 1, 0}, {"P3", 1, 1}, {"P4", 0, 1}})),
          2,
          2,
          2,
@@ -270,10 +256,10 @@ TEST(CdtRows, Table)
          {},
          {{"P1 - P2", kNull, kNull, "1.00", right, ""}, {}, {}, {}}},
         {"not_a_number_bulge_is_straight",
-         makeLot({{"P1", 0, 0, std::numeric_limits<double>::quiet_NaN()},
-                  {"P2", 1, 0},
-                  {"P3", 1, 1},
-                  {"P4", 0, 1}}),
+         lotWithRing(namedRing({{"P1", 0, 0, std::numeric_limits<double>::quiet_NaN()},
+                                {"P2", 1, 0},
+                                {"P3", 1, 1},
+                                {"P4", 0, 1}})),
          2,
          2,
          2,
@@ -283,7 +269,7 @@ TEST(CdtRows, Table)
          {},
          {{"P1 - P2", kNull, kNull, "1.00", right, ""}, {}, {}, {}}},
         {"failing_length_function_prints_zero",
-         makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1, 0.5}}),
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1, 0.5}})),
          2,
          2,
          2,
@@ -317,18 +303,21 @@ TEST(CdtRows, MetricsOfTableLotsByHand)
         bool ccw;
     };
     const Row rows[] = {
-        {"half_circle_side", makeLot({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 3, 1.0}, {"P4", 0, 3}}),
+        {"half_circle_side",
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 3, 1.0}, {"P4", 0, 3}})),
          6.0 + kPi / 2.0, 2.0 + 3.0 + kPi + 3.0, true},
-        {"three_four_five_triangle", makeLot({{"P1", 0, 0}, {"P2", 4, 0}, {"P3", 0, 3}}), 6.0, 12.0,
-         true},
-        {"repeated_vertex", makeLot({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 0}, {"P4", 0, 2}}), 2.0,
+        {"three_four_five_triangle",
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 4, 0}, {"P3", 0, 3}})), 6.0, 12.0, true},
+        {"repeated_vertex",
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 0}, {"P4", 0, 2}})), 2.0,
          4.0 + 2.0 * std::sqrt(2.0), true},
-        {"collinear_vertices_zero_area", makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 3, 0}}), 0.0,
-         6.0, false},
-        {"all_vertices_coincide", makeLot({{"P1", 5, 5}, {"P2", 5, 5}, {"P3", 5, 5}}), 0.0, 0.0,
-         false},
-        {"zero_radius_arc", makeLot({{"P1", 0, 0, 1.0}, {"P2", 0, 0}, {"P3", 1, 0}, {"P4", 0, 1}}),
-         0.5, 2.0 + std::sqrt(2.0), true},
+        {"collinear_vertices_zero_area",
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 3, 0}})), 0.0, 6.0, false},
+        {"all_vertices_coincide",
+         lotWithRing(namedRing({{"P1", 5, 5}, {"P2", 5, 5}, {"P3", 5, 5}})), 0.0, 0.0, false},
+        {"zero_radius_arc",
+         lotWithRing(namedRing({{"P1", 0, 0, 1.0}, {"P2", 0, 0}, {"P3", 1, 0}, {"P4", 0, 1}})), 0.5,
+         2.0 + std::sqrt(2.0), true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,7 +348,7 @@ TEST(CdtRows, StaleMetricsRefreshedBeforeAngles)
 {
     // A clockwise square whose stale cache claims counter-clockwise would print 270° at
     // every corner if the orientation were not recomputed first.
-    Lot lot = makeLot({{"P1", 0, 0}, {"P2", 0, 1}, {"P3", 1, 1}, {"P4", 1, 0}});
+    Lot lot = lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 0, 1}, {"P3", 1, 1}, {"P4", 1, 0}}));
     lot.is_ccw = true;
     lot.metricsDirty = true;
     const auto rows = lot.generateCDTData(2, 2, 2, false, QString(), false, {});
@@ -378,7 +367,7 @@ TEST(CdtRows, InjectedMeasureUsedWhenNoFunctionIsGiven)
     state->segmentLength = [](const Vertex&, const Vertex&) { return 1.5; };
     Velmo::InjectedMeasure::detail::slot().store(std::move(state));
 
-    const Lot lot = makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1}});
+    const Lot lot = lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1}}));
     const auto injected = lot.generateCDTData(2, 2, 2, false, QString(), false, {});
     const auto explicitFn = lot.generateCDTData(2, 2, 2, false, QString(), false,
                                                 [](const Vertex&, const Vertex&) { return 0.25; });

@@ -4,6 +4,8 @@
 #include "lots/LotAnnotationEditing.h"
 #include "model/Lot.h"
 #include "testing/GuiTestApplication.h"
+#include "testing/Rings.h"
+#include "testing/model/Lots.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +31,8 @@ const QTransform kView(10, 0, 0, -10, 100, 300);
 // Rectangle 20 m x 15 m: P1 (0, 0), P2 (20, 0), P3 (20, 15), P4 (0, 15).
 Velmo::Lot makeLot()
 {
-    Velmo::Lot lot;
-    lot.uuid = QStringLiteral("7c1f9a52-0d3e-4b6a-8e21-5f4b3c2a1d09");
-    const double xy[4][2] = {{0, 0}, {20, 0}, {20, 15}, {0, 15}};
-    for (int i = 0; i < 4; ++i) {
-        Velmo::Vertex v;
-        v.pos.x = xy[i][0];
-        v.pos.y = xy[i][1];
-        v.id = QStringLiteral("P%1").arg(i + 1);
-        v.qa_vertex_id = QUuid::createUuid();
-        lot.vertices.append(v);
-    }
-    return lot;
+    return VelmoTest::lotWithRing(VelmoTest::namedRectangle(0, 0, 20, 15),
+                                  QStringLiteral("7c1f9a52-0d3e-4b6a-8e21-5f4b3c2a1d09"));
 }
 
 void place(Velmo::Lot& lot, AnnotationEditKind kind,

@@ -1,5 +1,7 @@
 #include "lots/LotGeometry.h"
 #include "model/Lot.h"
+#include "testing/Rings.h"
+#include "testing/model/Lots.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +17,10 @@ namespace
 using Velmo::Lot;
 using Velmo::Vec3;
 using Velmo::Vertex;
+using VelmoTest::lotWithRing;
+using VelmoTest::RingPoint;
 
 constexpr double kPi = std::numbers::pi;
-
-struct RingPoint {
-    double x;
-    double y;
-    double bulge = 0.0;
-};
-
-QList<Vertex> makeRing(const std::vector<RingPoint>& points)
-{
-    QList<Vertex> ring;
-    for (const RingPoint& p : points) {
-        Vertex v;
-        v.pos = Vec3{p.x, p.y, 0.0};
-        v.bulge = p.bulge;
-        ring.append(v);
-    }
-    return ring;
-}
-
-Lot makeLot(const std::vector<RingPoint>& points)
-{
-    Lot lot;
-    lot.vertices = makeRing(points);
-    return lot;
-}
 
 // The sampled-centroid x of the trapezoid with a bulged base used by the slit cases
 // below (the base arc sampled into 9 chords), computed independently. A zero-width slit
@@ -178,7 +157,7 @@ TEST(LotMetrics, RecalcMetricsTable)
 
     for (const MetricsCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const Lot lot = makeLot(row.ring);
+        const Lot lot = lotWithRing(VelmoTest::ring(row.ring));
         ASSERT_TRUE(lot.metricsDirty);
         lot.recalcMetrics();
         EXPECT_FALSE(lot.metricsDirty);
@@ -213,7 +192,7 @@ TEST(LotMetrics, DegenerateRingsStayFinite)
     };
     for (std::size_t i = 0; i < rings.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "ring " << i);
-        const Lot lot = makeLot(rings[i]);
+        const Lot lot = lotWithRing(VelmoTest::ring(rings[i]));
         lot.recalcMetrics();
         EXPECT_TRUE(std::isfinite(lot.area));
         EXPECT_GE(lot.area, 0.0);
@@ -225,7 +204,7 @@ TEST(LotMetrics, DegenerateRingsStayFinite)
 
 TEST(LotMetrics, NanBulgeCountsAsStraightSide)
 {
-    const Lot lot = makeLot({{0, 0}, {1, 0, std::nan("")}, {1, 1}, {0, 1}});
+    const Lot lot = lotWithRing(VelmoTest::ring({{0, 0}, {1, 0, std::nan("")}, {1, 1}, {0, 1}}));
     lot.recalcMetrics();
     EXPECT_NEAR(lot.area, 1.0, 1e-12);
     EXPECT_NEAR(lot.perimetro, 4.0, 1e-12);
@@ -235,7 +214,7 @@ TEST(LotMetrics, NanBulgeCountsAsStraightSide)
 // Guards against stale fields surviving a recomputation of a shrunk ring.
 TEST(LotMetrics, RecalcRewritesTheWholeCache)
 {
-    Lot lot = makeLot({{0, 0}, {3, 0}, {3, 2}, {0, 2}});
+    Lot lot = lotWithRing(VelmoTest::ring({{0, 0}, {3, 0}, {3, 2}, {0, 2}}));
     lot.recalcMetrics();
     EXPECT_NEAR(lot.area, 6.0, 1e-12);
 
@@ -326,7 +305,7 @@ TEST(InternalAngle, AtVertexTable)
     };
     for (const RingAngleCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const QList<Vertex> ring = makeRing(row.ring);
+        const QList<Vertex> ring = VelmoTest::ring(row.ring);
         ASSERT_EQ(std::size_t(ring.size()), row.degrees.size());
         for (int i = 0; i < ring.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "vertex " << i);
@@ -337,10 +316,10 @@ TEST(InternalAngle, AtVertexTable)
 
 TEST(InternalAngle, AtVertexOutsideContractGivesZero)
 {
-    const QList<Vertex> square = makeRing({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const QList<Vertex> square = VelmoTest::ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     EXPECT_EQ(Velmo::internalAngleAtVertex(square, -1, true), 0.0);
     EXPECT_EQ(Velmo::internalAngleAtVertex(square, 4, true), 0.0);
-    EXPECT_EQ(Velmo::internalAngleAtVertex(makeRing({{0, 0}, {1, 0}}), 0, true), 0.0);
+    EXPECT_EQ(Velmo::internalAngleAtVertex(VelmoTest::ring({{0, 0}, {1, 0}}), 0, true), 0.0);
     EXPECT_EQ(Velmo::internalAngleAtVertex({}, 0, true), 0.0);
 }
 

@@ -1,4 +1,5 @@
 #include "model/LotLabelFonts.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -105,16 +106,16 @@ TEST(LotLabelFonts, DefaultAndEquality)
     // An explicit arial kind still draws in Arial, but is a different record.
     const LotLabelFonts arialVertex = withVertex(QStringLiteral("arial"));
     EXPECT_TRUE(arialVertex.isDefault());
-    EXPECT_FALSE(arialVertex == plain);
+    EXPECT_NE(arialVertex, plain);
 
     EXPECT_FALSE(withVertex(QStringLiteral("Calibri")).isDefault());
     EXPECT_FALSE(withVertex(QString(), QStringLiteral("Calibri")).isDefault());
     EXPECT_TRUE(withVertex(QString(), QStringLiteral(" ARIAL ")).isDefault());
 
     // Empty global and "Arial" are the same effective family; "arial" is not.
-    EXPECT_TRUE(withVertex(QStringLiteral("X"), QString()) ==
-                withVertex(QStringLiteral("X"), QStringLiteral("Arial")));
-    EXPECT_FALSE(withVertex(QStringLiteral("X"), QStringLiteral("Arial")) ==
-                 withVertex(QStringLiteral("X"), QStringLiteral("arial")));
-    EXPECT_TRUE(withVertex(QStringLiteral(" X ")) == withVertex(QStringLiteral("X")));
+    EXPECT_EQ(withVertex(QStringLiteral("X"), QString()),
+              withVertex(QStringLiteral("X"), QStringLiteral("Arial")));
+    EXPECT_NE(withVertex(QStringLiteral("X"), QStringLiteral("Arial")),
+              withVertex(QStringLiteral("X"), QStringLiteral("arial")));
+    EXPECT_EQ(withVertex(QStringLiteral(" X ")), withVertex(QStringLiteral("X")));
 }

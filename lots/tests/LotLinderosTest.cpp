@@ -1,6 +1,8 @@
 #include "lots/LotLinderos.h"
 #include "geodesy/InjectedMeasure.h"
 #include "model/Lot.h"
+#include "testing/Rings.h"
+#include "testing/model/Lots.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <vector>
 
 namespace
 {
@@ -18,40 +19,21 @@ namespace
 using Velmo::LinderoInfo;
 using Velmo::Lot;
 using Velmo::SubtramoInfo;
-using Velmo::Vec3;
 using Velmo::Vertex;
+using VelmoTest::lotWithRing;
+using VelmoTest::namedRing;
 
 constexpr double kPi = std::numbers::pi;
 
-struct RingPoint {
-    const char* id;
-    double x;
-    double y;
-    double bulge = 0.0;
-};
-
-Lot makeLot(const std::vector<RingPoint>& points)
-{
-    Lot lot;
-    for (const RingPoint& p : points) {
-        Vertex v;
-        v.id = QString::fromLatin1(p.id);
-        v.pos = Vec3{p.x, p.y, 0.0};
-        v.bulge = p.bulge;
-        lot.vertices.append(v);
-    }
-    return lot;
-}
-
 Lot unitSquare()
 {
-    return makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1}, {"P4", 0, 1}});
+    return lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 1}, {"P4", 0, 1}}));
 }
 
 // Forward half P1-P2-P3 is 3 + 4 = 7 m, the backward half P1-P4-P3 is 2 + √13 ≈ 5.606 m.
 Lot lopsidedQuad()
 {
-    return makeLot({{"P1", 0, 0}, {"P2", 3, 0}, {"P3", 3, 4}, {"P4", 0, 2}});
+    return lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 3, 0}, {"P3", 3, 4}, {"P4", 0, 2}}));
 }
 
 QStringList ids(std::initializer_list<const char*> list)
@@ -97,12 +79,13 @@ TEST(Lindero, BuildTable)
         return 10.0 * a.segmentLengthTo(b);
     };
     // 1.005 × 100 is just below 100.5, so each side prints 1.00.
-    const Lot twoShortSides =
-        makeLot({{"P1", 0, 0}, {"P2", 1.005, 0}, {"P3", 2.01, 0}, {"P4", 2.01, 5}, {"P5", 0, 5}});
+    const Lot twoShortSides = lotWithRing(namedRing(
+        {{"P1", 0, 0}, {"P2", 1.005, 0}, {"P3", 2.01, 0}, {"P4", 2.01, 5}, {"P5", 0, 5}}));
     // P4 → P1 is a half circle of radius 1 bulging outwards: π instead of the chord 2.
-    const Lot arcSide = makeLot({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 2}, {"P4", 0, 2, 1.0}});
-    const Lot duplicateIds =
-        makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P2", 2, 0}, {"P3", 2, 1}, {"P4", 0, 1}});
+    const Lot arcSide =
+        lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 2}, {"P4", 0, 2, 1.0}}));
+    const Lot duplicateIds = lotWithRing(
+        namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P2", 2, 0}, {"P3", 2, 1}, {"P4", 0, 1}}));
     struct Row {
         const char* name;
         Lot lot;
@@ -126,8 +109,24 @@ TEST(Lindero, BuildTable)
         {"equal_after_trimming", unitSquare(), " P1 ", "P1", 2, {}, false, 0, 0.0},
         {"unknown_id", unitSquare(), "P1", "P9", 2, {}, false, 0, 0.0},
         {"blank_id", unitSquare(), "  ", "P2", 2, {}, false, 0, 0.0},
-        {"ring_of_one_vertex", makeLot({{"P1", 0, 0}}), "P1", "P2", 2, {}, false, 0, 0.0},
-        {"two_vertex_ring", makeLot({{"P1", 0, 0}, {"P2", 3, 4}}), "P1", "P2", 2, {}, true, 1, 5.0},
+        {"ring_of_one_vertex",
+         lotWithRing(namedRing({{"P1", 0, 0}})),
+         "P1",
+         "P2",
+         2,
+         {},
+         false,
+         0,
+         0.0},
+        {"two_vertex_ring",
+         lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 3, 4}})),
+         "P1",
+         "P2",
+         2,
+         {},
+         true,
+         1,
+         5.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -156,7 +155,8 @@ TEST(Lindero, DirectionChosenOnPlanarLengthsEvenWithInjectedMeasure)
     // rounded with ties to even (1002.5 → 1002).
     const InjectedLength injected(
         [](const Vertex& a, const Vertex&) { return a.id == QLatin1String("P4") ? 100.25 : 0.1; });
-    const Lot lot = makeLot({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 5}, {"P4", 0.5, 5}});
+    const Lot lot =
+        lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 1, 0}, {"P3", 1, 5}, {"P4", 0.5, 5}}));
     const auto info =
         lot.buildLinderoInfo(QStringLiteral("P1"), QStringLiteral("P4"), QString(), 1, {});
     ASSERT_TRUE(info.has_value());
@@ -197,7 +197,7 @@ TEST(LinderoPath, PathIdsTable)
                                                 : row.lot->computePathIds(start, end);
         EXPECT_EQ(path, row.expected);
     }
-    EXPECT_TRUE(makeLot({{"P1", 0, 0}})
+    EXPECT_TRUE(lotWithRing(namedRing({{"P1", 0, 0}}))
                     .computePathIds(QStringLiteral("P1"), QStringLiteral("P1"))
                     .isEmpty());
 }
@@ -254,7 +254,8 @@ TEST(LinderoPath, StoredLengthMeasuredWithInjectedMeasure)
 TEST(LinderoPath, PathLengthTable)
 {
     // 2 × 2 square whose closing side P4 → P1 is a half circle of radius 1: π.
-    const Lot arcSide = makeLot({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 2}, {"P4", 0, 2, 1.0}});
+    const Lot arcSide =
+        lotWithRing(namedRing({{"P1", 0, 0}, {"P2", 2, 0}, {"P3", 2, 2}, {"P4", 0, 2, 1.0}}));
     const auto doubled = [](const Vertex& a, const Vertex& b) {
         return 2.0 * a.segmentLengthTo(b);
     };

@@ -4,7 +4,8 @@
 #include "model/document/CadRecords.h"
 #include "model/document/DocumentSections.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/Rings.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace Velmo;
+using VelmoTest::vertexAt;
 
 namespace
 {
@@ -42,14 +44,6 @@ QStringList keysOf(const QJsonObject& o)
     return o.keys(); // sorted
 }
 
-Vertex vertexAt(double x, double y, double z, const QString& name = {})
-{
-    Vertex v;
-    v.pos = {x, y, z};
-    v.id = name;
-    return v;
-}
-
 Project::LineData readLine(const QJsonObject& record, int index = 0)
 {
     SectionIdRepair ids(QStringLiteral("CAD_BASE"));
@@ -68,68 +62,23 @@ TextData readText(const QJsonObject& record, int index = 0)
     return cadTextFromJson(record, index, ids);
 }
 
-// Every member of two CAD entities, vertex QA UUIDs aside (they are never stored).
-::testing::AssertionResult sameLine(const Project::LineData& a, const Project::LineData& b)
+// The entity as its record keeps it: vertex QA UUIDs are never stored, so a reader
+// gives fresh ones.
+Project::LineData stored(Project::LineData e)
 {
-    QStringList diff;
-    auto check = [&diff](bool equal, const char* name) {
-        if (!equal)
-            diff << QLatin1String(name);
-    };
-    check(a.id == b.id, "id");
-    check(a.display_name == b.display_name, "display_name");
-    check(a.layer == b.layer, "layer");
-    check(a.source_type == b.source_type, "source_type");
-    check(a.geometry_type == b.geometry_type, "geometry_type");
-    check(a.entity_type == b.entity_type, "entity_type");
-    check(a.is_visible == b.is_visible, "is_visible");
-    check(a.color_aci == b.color_aci, "color_aci");
-    check(a.color_r == b.color_r && a.color_g == b.color_g && a.color_b == b.color_b, "color_rgb");
-    check(a.stroke_width == b.stroke_width, "stroke_width");
-    check(a.polyline_width == b.polyline_width, "polyline_width");
-    check(a.linetype_override == b.linetype_override, "linetype_override");
-    check(a.linetype_scale_override == b.linetype_scale_override, "linetype_scale_override");
-    check(a.has_fill == b.has_fill, "has_fill");
-    check(a.fill_r == b.fill_r && a.fill_g == b.fill_g && a.fill_b == b.fill_b &&
-              a.fill_alpha == b.fill_alpha,
-          "fill colour");
-    check(a.hatch == b.hatch, "hatch");
-    check(a.leader == b.leader, "leader");
-    check(a.fill_uses_entity_color == b.fill_uses_entity_color, "fill_uses_entity_color");
-    check(a.radius == b.radius, "radius");
-    check(a.start_angle == b.start_angle && a.end_angle == b.end_angle, "angles");
-    check(a.major_axis_x == b.major_axis_x && a.major_axis_y == b.major_axis_y, "major axis");
-    check(a.minor_ratio == b.minor_ratio, "minor_ratio");
-    check(a.point_label == b.point_label && a.point_description == b.point_description, "point");
-    check(a.projection_category == b.projection_category &&
-              a.projection_street_text == b.projection_street_text,
-          "projection");
-    check(a.attr_names == b.attr_names && a.attr_values == b.attr_values, "attributes");
-    check(a.subtipo == b.subtipo, "subtipo");
-    check(a.name_callout == b.name_callout, "name_callout");
-    check(a.vertices.size() == b.vertices.size(), "vertex count");
-    for (qsizetype i = 0; i < std::min(a.vertices.size(), b.vertices.size()); ++i) {
-        const Vertex& u = a.vertices[i];
-        const Vertex& v = b.vertices[i];
-        if (!(u.pos == v.pos) || u.id != v.id || u.bulge != v.bulge ||
-            u.has_pos_pre_conversion != v.has_pos_pre_conversion ||
-            !(u.pos_pre_conversion == v.pos_pre_conversion))
-            diff << QStringLiteral("vertex %1").arg(i);
-    }
-    if (diff.isEmpty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "differs in: " << diff.join(", ").toStdString();
+    e.vertices = VelmoTest::withoutQaIds(e.vertices);
+    return e;
 }
 
 Project::LineData fullLine()
 {
     Project::LineData e;
     e.id = QStringLiteral("BG_7");
-    Vertex a = vertexAt(500100.25, 8650200.5, 120.75, QStringLiteral("V1"));
+    Vertex a = vertexAt(500100.25, 8650200.5, 120.75, 0.0, QStringLiteral("V1"));
     a.bulge = 0.25;
     a.has_pos_pre_conversion = true;
     a.pos_pre_conversion = {500000.0, 8650000.0, 120.0};
-    e.vertices = {a, vertexAt(500110.0, 8650200.5, 121.0, QStringLiteral("V2")),
+    e.vertices = {a, vertexAt(500110.0, 8650200.5, 121.0, 0.0, QStringLiteral("V2")),
                   vertexAt(500110.0, 8650210.0, 0.0)};
     e.display_name = QStringLiteral("Área verde");
     e.layer = QStringLiteral("PARQUES");
@@ -181,7 +130,7 @@ TEST(CadLineRecord, EveryMemberRoundTrips)
     const Project::LineData e = fullLine();
     const QJsonObject written = cadLineToJson(e);
     const Project::LineData back = readLine(written);
-    EXPECT_TRUE(sameLine(back, e));
+    EXPECT_EQ(stored(back), stored(e));
     EXPECT_EQ(cadLineToJson(back), written);
 
     // Spot checks of the written form.
@@ -218,7 +167,7 @@ TEST(CadLineRecord, EmptyElementTakesReaderDefaultsNotConstructorDefaults)
     EXPECT_FALSE(e.has_fill);
     EXPECT_EQ(e.fill_alpha, 255);
     EXPECT_FALSE(e.subtipo.has_value());
-    EXPECT_TRUE(e.name_callout == BaseGeometryCallout::Settings());
+    EXPECT_EQ(e.name_callout, BaseGeometryCallout::Settings());
 
     // Written back, only the unconditional keys remain (no "stroke_width").
     const QStringList expectedKeys = {"display_name",  "fill_uses_entity_color",
@@ -381,7 +330,7 @@ TEST(CadLineRecord, ReaderNormalisesAndFallsBackPerKey)
          [](const auto& e, const auto&) { EXPECT_FALSE(e.subtipo.has_value()); }},
         {"name_callout_not_object_is_default", R"({"name_callout": "show"})",
          [](const auto& e, const auto& w) {
-             EXPECT_TRUE(e.name_callout == BaseGeometryCallout::Settings());
+             EXPECT_EQ(e.name_callout, BaseGeometryCallout::Settings());
              EXPECT_FALSE(w.contains("name_callout"));
          }},
         {"name_callout_show_only_gets_leader_and_frame", R"({"name_callout": {"show": true}})",
@@ -528,7 +477,7 @@ TEST(CadLineRecord, BothReaderFormsGiveIdenticalEntities)
     ASSERT_EQ(copyingForm.lines.size(), section.size());
     for (qsizetype i = 0; i < section.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(sameLine(constForm.lines[i], copyingForm.lines[i]));
+        EXPECT_EQ(stored(constForm.lines[i]), stored(copyingForm.lines[i]));
         EXPECT_EQ(cadLineToJson(constForm.lines[i]), cadLineToJson(copyingForm.lines[i]));
     }
     // The copying form works on a private copy: the document is unchanged.
@@ -814,21 +763,7 @@ TEST(PolylineRecord, EveryMemberRoundTrips)
     EXPECT_EQ(written.value("points").toArray(),
               parseArray("[[1.5, 2.5, 3.5], [10, 0, 0], [10, 10, -1]]"));
     const PolylineData back = readPolyline(written);
-    EXPECT_EQ(back.id, p.id);
-    EXPECT_EQ(back.display_name, p.display_name);
-    EXPECT_EQ(back.type, p.type);
-    EXPECT_EQ(back.source_type, p.source_type);
-    EXPECT_EQ(back.layer, p.layer);
-    EXPECT_EQ(back.is_visible, p.is_visible);
-    EXPECT_EQ(back.has_fill, p.has_fill);
-    EXPECT_EQ(QColor(back.fill_r, back.fill_g, back.fill_b, back.fill_alpha), QColor(9, 8, 7, 60));
-    EXPECT_EQ(QColor(back.color_r, back.color_g, back.color_b), QColor(255, 0, 16));
-    EXPECT_EQ(back.points, p.points);
-    EXPECT_EQ(back.stroke_width, p.stroke_width);
-    EXPECT_EQ(back.linetype_override, p.linetype_override);
-    EXPECT_EQ(back.linetype_scale_override, p.linetype_scale_override);
-    EXPECT_EQ(back.label_offsets, p.label_offsets);
-    EXPECT_EQ(back.bulges, p.bulges);
+    EXPECT_EQ(back, p);
     EXPECT_EQ(polylineToJson(back), written);
 }
 
@@ -1009,24 +944,7 @@ TEST(CadTextRecord, EveryMemberRoundTrips)
 
     const QJsonObject written = cadTextToJson(t);
     const TextData back = readText(written);
-    EXPECT_EQ(back.id, t.id);
-    EXPECT_EQ(back.content, t.content);
-    EXPECT_EQ(back.pos, t.pos);
-    EXPECT_EQ(back.height, t.height);
-    EXPECT_EQ(back.width, t.width);
-    EXPECT_EQ(back.line_spacing_factor, t.line_spacing_factor);
-    EXPECT_EQ(back.rotation, t.rotation);
-    EXPECT_EQ(back.width_factor, t.width_factor);
-    EXPECT_EQ(back.font_family, t.font_family);
-    EXPECT_EQ(back.alignment, t.alignment);
-    EXPECT_EQ(back.bold, t.bold);
-    EXPECT_EQ(back.italic, t.italic);
-    EXPECT_EQ(back.color_hex, t.color_hex);
-    EXPECT_EQ(back.source_type, t.source_type);
-    EXPECT_EQ(back.layer, t.layer);
-    EXPECT_EQ(back.is_visible, t.is_visible);
-    EXPECT_EQ(back.attachment_point, t.attachment_point);
-    EXPECT_EQ(back.cad_text_data, t.cad_text_data);
+    EXPECT_EQ(back, t);
     EXPECT_EQ(cadTextToJson(back), written);
 }
 
@@ -1174,7 +1092,7 @@ TEST(CadSectionsDocument, SaveLoadSaveGivesTheSameSections)
     Project loaded;
     ASSERT_TRUE(loaded.loadFromJson(file));
     ASSERT_EQ(loaded.lines.size(), 3);
-    EXPECT_TRUE(sameLine(loaded.lines[0], fullLine()));
+    EXPECT_EQ(stored(loaded.lines[0]), stored(fullLine()));
     // The blank ids got their generated ids at this load.
     EXPECT_EQ(loaded.lines[1].id, QStringLiteral("CAD_BASE_2"));
     EXPECT_EQ(loaded.polylines[0].id, QStringLiteral("CAD_POLYLINE_1"));

@@ -1,4 +1,5 @@
 #include "model/Dimensions.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -174,23 +175,23 @@ TEST(DimensionSettingsEquality, SpecTextsIgnoreCaseAndLengthsHaveATolerance)
     b.dim_line_color = QStringLiteral("byblock");
     b.ext_line_1_linetype = QStringLiteral("ByBlock");
     b.arrow_size = 0.75 + 1e-10;
-    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a, b);
     b.arrow_size = 0.75 + 1e-6;
-    EXPECT_FALSE(a == b);
+    EXPECT_NE(a, b);
     b = a;
     b.arrow_2 = DimArrowKind::Dot;
-    EXPECT_FALSE(a == b);
+    EXPECT_NE(a, b);
     b = a;
     b.ext_line_lineweight = -1;
-    EXPECT_FALSE(a == b);
+    EXPECT_NE(a, b);
 
     DimensionTextUnits t, u;
     u.text_color = QStringLiteral("byblock");
     u.measurement_scale = 1.0 + 1e-10;
-    EXPECT_TRUE(t == u);
+    EXPECT_EQ(t, u);
     u.text_font = QStringLiteral("arial"); // the font name compares exactly
-    EXPECT_FALSE(t == u);
+    EXPECT_NE(t, u);
     u = t;
     u.suffix = QStringLiteral(" ");
-    EXPECT_FALSE(t == u);
+    EXPECT_NE(t, u);
 }

@@ -2,7 +2,7 @@
 #include "model/document/DocumentSections.h"
 #include "model/document/LayoutLotReferences.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -489,10 +489,13 @@ TEST(LayoutSections, DocumentRoundTripThroughTheFile)
     Project loaded;
     ASSERT_TRUE(loaded.loadFromJson(file));
     ASSERT_EQ(loaded.layouts.size(), 2);
+    // The second sheet has no lot variants to carry over: it comes back whole. The
+    // first one's variants are keyed anew, so its design is compared below.
+    EXPECT_EQ(loaded.layouts[1], b);
     EXPECT_EQ(loaded.layouts[0].layout_id, a.layout_id);
-    EXPECT_EQ(loaded.layouts[1].layout_id, b.layout_id);
-    EXPECT_EQ(loaded.layouts[1].auto_role, b.auto_role);
-    EXPECT_EQ(loaded.layouts[1].auto_target_lot_ref, b.auto_target_lot_ref);
+    EXPECT_EQ(loaded.layouts[0].name, a.name);
+    EXPECT_EQ(loaded.layouts[0].auto_role, a.auto_role);
+    EXPECT_EQ(loaded.layouts[0].auto_target_lot_ref, a.auto_target_lot_ref);
     EXPECT_EQ(loaded.layouts[0].file_path, a.file_path);
     EXPECT_EQ(loaded.layouts[0].data, parse(R"({
         "elements": [{"type": "VIEWPORT"}],

@@ -3,7 +3,8 @@
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/Rings.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <limits>
 
 using namespace Velmo;
+using VelmoTest::vertexAt;
 
 namespace
 {
@@ -29,15 +31,6 @@ QJsonObject parse(const char* json)
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << json;
     return doc.object();
-}
-
-Vertex vertexAt(double x, double y, double z = 0.0, double bulge = 0.0, const char* id = "")
-{
-    Vertex v;
-    v.pos = {x, y, z};
-    v.bulge = bulge;
-    v.id = QString::fromUtf8(id);
-    return v;
 }
 
 } // namespace
@@ -242,15 +235,8 @@ TEST(LotRecord, FullLotRoundTrips)
     EXPECT_TRUE(back.solid_fill);
     EXPECT_EQ(back.fillColor(), QColor(10, 20, 30, 40));
     EXPECT_EQ(back.datum_pre_conversion, lot.datum_pre_conversion);
-    ASSERT_EQ(back.vertices.size(), lot.vertices.size());
-    for (int i = 0; i < lot.vertices.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(back.vertices[i].pos, lot.vertices[i].pos);
-        EXPECT_EQ(back.vertices[i].id, lot.vertices[i].id);
-        EXPECT_EQ(back.vertices[i].bulge, lot.vertices[i].bulge);
-        EXPECT_EQ(back.vertices[i].has_pos_pre_conversion, lot.vertices[i].has_pos_pre_conversion);
-        EXPECT_EQ(back.vertices[i].pos_pre_conversion, lot.vertices[i].pos_pre_conversion);
-    }
+    // Without annotation edits the lot keeps no vertex QA ids: a reader gives fresh ones.
+    EXPECT_EQ(VelmoTest::withoutQaIds(back.vertices), VelmoTest::withoutQaIds(lot.vertices));
     // Writing the lot read back gives the same record.
     EXPECT_EQ(p.lotToJson(back), record);
 }
@@ -978,9 +964,9 @@ Lot fullLot()
 
 void expectSameRegistryAndOverrides(const Lot& back, const Lot& lot)
 {
-    EXPECT_TRUE(back.report_data == lot.report_data);
+    EXPECT_EQ(back.report_data, lot.report_data);
     EXPECT_EQ(back.frente_hacia, lot.frente_hacia);
-    EXPECT_TRUE(back.linderos == lot.linderos);
+    EXPECT_EQ(back.linderos, lot.linderos);
     EXPECT_EQ(back.gis_attr_names, lot.gis_attr_names);
     EXPECT_EQ(back.gis_attr_values, lot.gis_attr_values);
     EXPECT_EQ(back.colindantes_por_tramo, lot.colindantes_por_tramo);
@@ -1011,7 +997,7 @@ void expectSameRegistryAndOverrides(const Lot& back, const Lot& lot)
         EXPECT_EQ((back.*row.has)(), (lot.*row.has)());
         EXPECT_EQ((back.*row.get)(), (lot.*row.get)());
     }
-    EXPECT_TRUE(back.directrix_overrides == lot.directrix_overrides);
+    EXPECT_EQ(back.directrix_overrides, lot.directrix_overrides);
     ASSERT_EQ(back.annotationDocument != nullptr, lot.annotationDocument != nullptr);
     if (lot.annotationDocument) {
         EXPECT_EQ(back.annotationDocument->toJson(), lot.annotationDocument->toJson());

@@ -4,7 +4,7 @@
 #include "model/Project.h"
 #include "model/Uuid.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "model/ProjectData.h"
 #include "model/document/DocumentSections.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "model/Project.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/Rings.h"
+#include "testing/model/Lots.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +36,8 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 Lot squareLot(const QString& name, double x0, double y0, double side)
 {
-    Lot lot;
+    Lot lot = VelmoTest::lotWithRing(VelmoTest::namedRectangle(x0, y0, x0 + side, y0 + side));
     lot.display_name = name;
-    const double xs[] = {x0, x0 + side, x0 + side, x0};
-    const double ys[] = {y0, y0, y0 + side, y0 + side};
-    for (int i = 0; i < 4; ++i) {
-        Vertex v;
-        v.pos = {xs[i], ys[i], 0.0};
-        v.id = QStringLiteral("P%1").arg(i + 1);
-        lot.vertices.append(v);
-    }
     return lot;
 }
 

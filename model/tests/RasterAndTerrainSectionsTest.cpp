@@ -5,7 +5,7 @@
 #include "model/document/DocumentSections.h"
 #include "model/document/ExternalPaths.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -155,41 +155,6 @@ SurveyPoint populatedPoint()
     return p;
 }
 
-void expectSamePoint(const SurveyPoint& a, const SurveyPoint& b)
-{
-    EXPECT_EQ(a.uuid, b.uuid);
-    EXPECT_EQ(a.name, b.name);
-    EXPECT_EQ(a.description, b.description);
-    EXPECT_DOUBLE_EQ(a.x, b.x);
-    EXPECT_DOUBLE_EQ(a.y, b.y);
-    EXPECT_DOUBLE_EQ(a.z, b.z);
-    EXPECT_EQ(a.layer, b.layer);
-    EXPECT_EQ(a.is_visible, b.is_visible);
-    EXPECT_EQ(a.has_geographic, b.has_geographic);
-    EXPECT_DOUBLE_EQ(a.latitude, b.latitude);
-    EXPECT_DOUBLE_EQ(a.longitude, b.longitude);
-    EXPECT_EQ(a.color_r, b.color_r);
-    EXPECT_EQ(a.color_g, b.color_g);
-    EXPECT_EQ(a.color_b, b.color_b);
-    EXPECT_EQ(a.point_shape, b.point_shape);
-    EXPECT_DOUBLE_EQ(a.point_radius, b.point_radius);
-    EXPECT_DOUBLE_EQ(a.label_text_height, b.label_text_height);
-    EXPECT_EQ(a.label_color_r, b.label_color_r);
-    EXPECT_EQ(a.label_color_g, b.label_color_g);
-    EXPECT_EQ(a.label_color_b, b.label_color_b);
-    EXPECT_EQ(a.label_slot, b.label_slot);
-    EXPECT_EQ(a.label_group_slot, b.label_group_slot);
-    EXPECT_EQ(a.has_label_offset, b.has_label_offset);
-    EXPECT_DOUBLE_EQ(a.label_offset_x, b.label_offset_x);
-    EXPECT_DOUBLE_EQ(a.label_offset_y, b.label_offset_y);
-    EXPECT_EQ(a.extra_fields, b.extra_fields);
-    EXPECT_EQ(a.origin_type, b.origin_type);
-    EXPECT_EQ(a.origin_session_id, b.origin_session_id);
-    EXPECT_EQ(a.origin_point_id, b.origin_point_id);
-    EXPECT_EQ(a.latitude_header, b.latitude_header);
-    EXPECT_EQ(a.longitude_header, b.longitude_header);
-}
-
 DimensionData populatedDimension()
 {
     DimensionData d;
@@ -232,33 +197,6 @@ DimensionData populatedDimension()
     return d;
 }
 
-void expectSameDimension(const DimensionData& a, const DimensionData& b)
-{
-    EXPECT_EQ(a.id, b.id);
-    EXPECT_EQ(a.display_name, b.display_name);
-    EXPECT_EQ(a.start, b.start);
-    EXPECT_EQ(a.end, b.end);
-    EXPECT_DOUBLE_EQ(a.offset, b.offset);
-    EXPECT_EQ(a.has_text_position, b.has_text_position);
-    EXPECT_EQ(a.text_position, b.text_position);
-    EXPECT_EQ(a.text_override, b.text_override);
-    EXPECT_DOUBLE_EQ(a.text_height, b.text_height);
-    EXPECT_DOUBLE_EQ(a.text_offset, b.text_offset);
-    EXPECT_DOUBLE_EQ(a.extension_offset, b.extension_offset);
-    EXPECT_DOUBLE_EQ(a.extension_extend, b.extension_extend);
-    EXPECT_TRUE(a.lines_arrows == b.lines_arrows);
-    EXPECT_TRUE(a.text_units == b.text_units);
-    EXPECT_EQ(a.text_only, b.text_only);
-    EXPECT_EQ(a.suppress_extension_line_1, b.suppress_extension_line_1);
-    EXPECT_EQ(a.suppress_extension_line_2, b.suppress_extension_line_2);
-    EXPECT_EQ(a.suppress_dimension_line_1, b.suppress_dimension_line_1);
-    EXPECT_EQ(a.suppress_dimension_line_2, b.suppress_dimension_line_2);
-    EXPECT_EQ(a.color_hex, b.color_hex);
-    EXPECT_EQ(a.layer, b.layer);
-    EXPECT_EQ(a.is_visible, b.is_visible);
-    EXPECT_EQ(a.style_id, b.style_id);
-}
-
 RoadCrossSectionRecord populatedRoad()
 {
     RoadCrossSectionRecord r;
@@ -284,31 +222,6 @@ RoadCrossSectionRecord populatedRoad()
     r.marker_part_line_ids = {QStringLiteral("L4"), QStringLiteral("L5")};
     r.marker_part_text_ids = {QStringLiteral("T4")};
     return r;
-}
-
-void expectSameRoad(const RoadCrossSectionRecord& a, const RoadCrossSectionRecord& b)
-{
-    EXPECT_EQ(a.id, b.id);
-    EXPECT_EQ(a.code, b.code);
-    EXPECT_EQ(a.start, b.start);
-    EXPECT_EQ(a.end, b.end);
-    EXPECT_DOUBLE_EQ(a.width, b.width);
-    EXPECT_DOUBLE_EQ(a.measured_width, b.measured_width);
-    EXPECT_EQ(a.source_type, b.source_type);
-    EXPECT_EQ(a.line_entity_id, b.line_entity_id);
-    EXPECT_EQ(a.start_tick_line_entity_id, b.start_tick_line_entity_id);
-    EXPECT_EQ(a.end_tick_line_entity_id, b.end_tick_line_entity_id);
-    EXPECT_EQ(a.start_label_text_id, b.start_label_text_id);
-    EXPECT_EQ(a.end_label_text_id, b.end_label_text_id);
-    EXPECT_EQ(a.width_label_text_id, b.width_label_text_id);
-    EXPECT_EQ(a.created_at, b.created_at);
-    EXPECT_EQ(a.profile_type, b.profile_type);
-    EXPECT_EQ(a.profile_config, b.profile_config);
-    EXPECT_EQ(a.marker_style, b.marker_style);
-    EXPECT_EQ(a.marker_halo, b.marker_halo);
-    EXPECT_EQ(a.marker_flip, b.marker_flip);
-    EXPECT_EQ(a.marker_part_line_ids, b.marker_part_line_ids);
-    EXPECT_EQ(a.marker_part_text_ids, b.marker_part_text_ids);
 }
 
 SupportPointCallout populatedCallout()
@@ -340,35 +253,6 @@ SupportPointCallout populatedCallout()
     c.layer = QStringLiteral("Control");
     c.is_visible = false;
     return c;
-}
-
-void expectSameCallout(const SupportPointCallout& a, const SupportPointCallout& b)
-{
-    EXPECT_EQ(a.id, b.id);
-    EXPECT_EQ(a.name, b.name);
-    EXPECT_EQ(a.point, b.point);
-    EXPECT_EQ(a.label_pos, b.label_pos);
-    EXPECT_EQ(a.symbol_style, b.symbol_style);
-    EXPECT_EQ(a.box_style, b.box_style);
-    EXPECT_EQ(a.font_family, b.font_family);
-    EXPECT_DOUBLE_EQ(a.text_height, b.text_height);
-    EXPECT_DOUBLE_EQ(a.symbol_size, b.symbol_size);
-    EXPECT_DOUBLE_EQ(a.scale, b.scale);
-    EXPECT_EQ(a.text_color_hex, b.text_color_hex);
-    EXPECT_EQ(a.leader_color_hex, b.leader_color_hex);
-    EXPECT_EQ(a.box_color_hex, b.box_color_hex);
-    EXPECT_EQ(a.symbol_color_hex, b.symbol_color_hex);
-    EXPECT_EQ(a.coord_decimals, b.coord_decimals);
-    EXPECT_EQ(a.elev_decimals, b.elev_decimals);
-    EXPECT_EQ(a.show_coordinates, b.show_coordinates);
-    EXPECT_EQ(a.show_elevation, b.show_elevation);
-    EXPECT_EQ(a.elevation_mode, b.elevation_mode);
-    EXPECT_EQ(a.has_orthometric_height, b.has_orthometric_height);
-    EXPECT_DOUBLE_EQ(a.orthometric_height, b.orthometric_height);
-    EXPECT_EQ(a.has_ellipsoidal_height, b.has_ellipsoidal_height);
-    EXPECT_DOUBLE_EQ(a.ellipsoidal_height, b.ellipsoidal_height);
-    EXPECT_EQ(a.layer, b.layer);
-    EXPECT_EQ(a.is_visible, b.is_visible);
 }
 
 QJsonObject sectionKeys(const QJsonObject& doc)
@@ -454,7 +338,7 @@ TEST(SurveyPointRecord, EveryMemberRoundTrips)
     writeSurveySections(p, doc, kNoFile);
     const Project back = readSurvey(doc);
     ASSERT_EQ(back.survey_points.size(), 1);
-    expectSamePoint(back.survey_points.first(), original);
+    EXPECT_EQ(back.survey_points.first(), original);
 
     const QJsonObject record =
         doc.value(QLatin1String("puntos_topograficos")).toArray().at(0).toObject();
@@ -923,20 +807,7 @@ TEST(DimensionStyles, StyleMembersRoundTripAndLegacyTextOnly)
     ASSERT_EQ(back.dimension_styles.size(), 1);
     const DimensionStyleData& s = back.dimension_styles.first();
     EXPECT_EQ(back.default_dimension_style_id, QStringLiteral("planos"));
-    EXPECT_EQ(s.id, style.id);
-    EXPECT_EQ(s.name, style.name);
-    EXPECT_DOUBLE_EQ(s.text_height, 1.8);
-    EXPECT_DOUBLE_EQ(s.text_offset, 0.4);
-    EXPECT_DOUBLE_EQ(s.extension_offset, 0.3);
-    EXPECT_DOUBLE_EQ(s.extension_extend, 0.8);
-    EXPECT_TRUE(s.lines_arrows == style.lines_arrows);
-    EXPECT_TRUE(s.text_units == style.text_units);
-    EXPECT_FALSE(s.text_only);
-    EXPECT_FALSE(s.suppress_extension_line_1);
-    EXPECT_TRUE(s.suppress_extension_line_2);
-    EXPECT_EQ(s.color_hex, QStringLiteral("#0080FF"));
-    EXPECT_EQ(s.layer, QStringLiteral("ACOTACIONES"));
-    EXPECT_DOUBLE_EQ(s.overall_scale, 2.0);
+    EXPECT_EQ(s, style);
 
     // An overall scale of 1 is not written.
     p.dimension_styles.first().overall_scale = 1.0;
@@ -986,8 +857,8 @@ TEST(DimensionRecord, EveryMemberRoundTrips)
     writeDimensionSections(p, doc, kNoFile);
     const Project back = readDimensions(doc);
     ASSERT_EQ(back.dimensions.size(), 2);
-    expectSameDimension(back.dimensions[0], p.dimensions[0]);
-    expectSameDimension(back.dimensions[1], p.dimensions[1]);
+    EXPECT_EQ(back.dimensions[0], p.dimensions[0]);
+    EXPECT_EQ(back.dimensions[1], p.dimensions[1]);
 
     EXPECT_EQ(doc.value(QLatin1String("cotas_data")).toArray().at(1).toObject(), parse(R"({
         "id": "", "display_name": "", "start": [0, 0, 0], "end": [0, 0, 0], "offset": 0,
@@ -1124,7 +995,7 @@ TEST(RoadCrossSectionRecord, EveryMemberRoundTrips)
     writeRoadCrossSectionSection(p, doc, kNoFile);
     const Project back = readRoads(doc);
     ASSERT_EQ(back.road_cross_sections.size(), 1);
-    expectSameRoad(back.road_cross_sections.first(), p.road_cross_sections.first());
+    EXPECT_EQ(back.road_cross_sections.first(), p.road_cross_sections.first());
 
     QJsonObject none;
     writeRoadCrossSectionSection(Project(), none, kNoFile);
@@ -1283,8 +1154,8 @@ TEST(SupportPointCalloutRecord, EveryMemberRoundTrips)
     Project back;
     readSupportPointCalloutSection(back, doc, kNoFile);
     ASSERT_EQ(back.support_point_callouts.size(), 2);
-    expectSameCallout(back.support_point_callouts[0], p.support_point_callouts[0]);
-    expectSameCallout(back.support_point_callouts[1], p.support_point_callouts[1]);
+    EXPECT_EQ(back.support_point_callouts[0], p.support_point_callouts[0]);
+    EXPECT_EQ(back.support_point_callouts[1], p.support_point_callouts[1]);
 
     QJsonObject none;
     writeSupportPointCalloutSection(Project(), none, kNoFile);
@@ -1470,8 +1341,8 @@ TEST(SurveyAndDimensionDocument, SaveLoadSaveGivesTheSameSectionsAndSummaryCount
     Project loaded;
     ASSERT_TRUE(loaded.loadFromJson(path));
     ASSERT_EQ(loaded.survey_points.size(), 2);
-    expectSamePoint(loaded.survey_points[0], p.survey_points[0]);
-    expectSamePoint(loaded.survey_points[1], p.survey_points[1]);
+    EXPECT_EQ(loaded.survey_points[0], p.survey_points[0]);
+    EXPECT_EQ(loaded.survey_points[1], p.survey_points[1]);
     EXPECT_EQ(loaded.survey_csv_schema, schema);
     EXPECT_EQ(loaded.survey_csv_schemas_by_layer.value(QStringLiteral("Bordes")), schema);
     EXPECT_EQ(styleIds(loaded),
@@ -1479,11 +1350,11 @@ TEST(SurveyAndDimensionDocument, SaveLoadSaveGivesTheSameSectionsAndSummaryCount
                            QStringLiteral("dim_text_only_default"), QStringLiteral("mi_estilo")}));
     EXPECT_EQ(loaded.default_dimension_style_id, QStringLiteral("mi_estilo"));
     ASSERT_EQ(loaded.dimensions.size(), 1);
-    expectSameDimension(loaded.dimensions.first(), p.dimensions.first());
+    EXPECT_EQ(loaded.dimensions.first(), p.dimensions.first());
     ASSERT_EQ(loaded.road_cross_sections.size(), 2);
-    expectSameRoad(loaded.road_cross_sections[1], second);
+    EXPECT_EQ(loaded.road_cross_sections[1], second);
     ASSERT_EQ(loaded.support_point_callouts.size(), 1);
-    expectSameCallout(loaded.support_point_callouts.first(), p.support_point_callouts.first());
+    EXPECT_EQ(loaded.support_point_callouts.first(), p.support_point_callouts.first());
 
     EXPECT_EQ(sectionKeys(loaded.serializeToJsonObject(path)), sectionKeys(first));
 }

@@ -1,7 +1,7 @@
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
 
-#include "testing/QtPrinters.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 

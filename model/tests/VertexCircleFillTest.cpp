@@ -1,4 +1,5 @@
 #include "model/VertexCircleFill.h"
+#include "testing/model/RecordPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(VertexCircleFill, JsonRoundTripAndEquality)
     EXPECT_EQ(outline, VertexCircleFill());
     VertexCircleFill other = fill;
     other.solid = false;
-    EXPECT_FALSE(other == fill);
+    EXPECT_NE(other, fill);
 }
 
 } // namespace

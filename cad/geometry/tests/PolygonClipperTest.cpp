@@ -1,4 +1,5 @@
 #include "cad/geometry/PolygonClipper.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,10 @@ using Velmo::PolygonEndType;
 using Velmo::PolygonFillRule;
 using Velmo::PolygonJoinType;
 using Velmo::PolygonOffsetOptions;
+using VelmoTest::rectanglePolygon;
 
 namespace
 {
-
-QPolygonF rect(double x0, double y0, double x1, double y1)
-{
-    return QPolygonF({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
-}
 
 QPolygonF reversed(QPolygonF ring)
 {
@@ -60,9 +57,9 @@ TEST(PolygonClipper, BooleansOfOverlappingSquares)
         {"difference", PolygonBooleanOp::Difference, 50.0, 1},
         {"xor", PolygonBooleanOp::Xor, 100.0, 2},
     };
-    const QList<QPolygonF> a{rect(0, 0, 10, 10)};
+    const QList<QPolygonF> a{rectanglePolygon(0, 0, 10, 10)};
     // The clip square runs clockwise: orientation must not matter for a single ring.
-    const QList<QPolygonF> b{reversed(rect(5, 0, 15, 10))};
+    const QList<QPolygonF> b{reversed(rectanglePolygon(5, 0, 15, 10))};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (PolygonFillRule fill : {PolygonFillRule::NonZero, PolygonFillRule::EvenOdd}) {
@@ -78,7 +75,7 @@ TEST(PolygonClipper, BooleansOfOverlappingSquares)
 // inside), even-odd makes it a hole.
 TEST(PolygonClipper, FillRuleDecidesNestedRings)
 {
-    const QList<QPolygonF> nested{rect(0, 0, 10, 10), rect(3, 3, 7, 7)};
+    const QList<QPolygonF> nested{rectanglePolygon(0, 0, 10, 10), rectanglePolygon(3, 3, 7, 7)};
     QList<QPolygonF> nonZero;
     QList<QPolygonF> evenOdd;
     ASSERT_TRUE(PolygonClipper::boolean(PolygonBooleanOp::Union, nested, {},
@@ -94,8 +91,9 @@ TEST(PolygonClipper, FillRuleDecidesNestedRings)
 TEST(PolygonClipper, HoleOrientation)
 {
     QList<QPolygonF> out;
-    ASSERT_TRUE(PolygonClipper::boolean(PolygonBooleanOp::Difference, {rect(0, 0, 10, 10)},
-                                        {rect(3, 3, 7, 7)}, PolygonFillRule::NonZero, out));
+    ASSERT_TRUE(
+        PolygonClipper::boolean(PolygonBooleanOp::Difference, {rectanglePolygon(0, 0, 10, 10)},
+                                {rectanglePolygon(3, 3, 7, 7)}, PolygonFillRule::NonZero, out));
     ASSERT_EQ(out.size(), 2);
     double positive = 0.0;
     double negative = 0.0;
@@ -121,7 +119,7 @@ TEST(PolygonClipper, OffsetAreas)
         double area;
         double tolerance;
     };
-    const QPolygonF square = rect(0, 0, 10, 10);
+    const QPolygonF square = rectanglePolygon(0, 0, 10, 10);
     const QPolygonF segment({{0, 0}, {10, 0}});
     const Row rows[] = {
         {"miter_grow", square, 1.0, PolygonJoinType::Miter, PolygonEndType::ClosedPolygon, 144.0,
@@ -186,7 +184,8 @@ TEST(PolygonClipper, RectangleClip)
     EXPECT_NEAR(totalSignedArea(out), 22.0, 1e-9);
 
     QList<QPolygonF> outside;
-    ASSERT_TRUE(PolygonClipper::rectClip(QRectF(20, 20, 5, 5), {rect(0, 0, 10, 10)}, outside));
+    ASSERT_TRUE(
+        PolygonClipper::rectClip(QRectF(20, 20, 5, 5), {rectanglePolygon(0, 0, 10, 10)}, outside));
     EXPECT_TRUE(outside.isEmpty());
 
     QList<QPolygonF> lines;
@@ -204,9 +203,9 @@ TEST(PolygonClipper, UtmMagnitudeCoordinates)
     const double e = 500000.0;
     const double n = 8600000.0;
     QList<QPolygonF> out;
-    ASSERT_TRUE(PolygonClipper::boolean(PolygonBooleanOp::Union, {rect(e, n, e + 10, n + 10)},
-                                        {rect(e + 5, n, e + 15, n + 10)}, PolygonFillRule::NonZero,
-                                        out));
+    ASSERT_TRUE(PolygonClipper::boolean(
+        PolygonBooleanOp::Union, {rectanglePolygon(e, n, e + 10, n + 10)},
+        {rectanglePolygon(e + 5, n, e + 15, n + 10)}, PolygonFillRule::NonZero, out));
     EXPECT_NEAR(totalSignedArea(out), 150.0, 1e-6);
     ASSERT_EQ(out.size(), 1);
     for (const QPointF& p : out.first()) {
@@ -228,25 +227,26 @@ TEST(PolygonClipper, InvalidCoordinatesFailWithoutTouchingResult)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QList<QPolygonF> out{rect(0, 0, 1, 1)};
+        QList<QPolygonF> out{rectanglePolygon(0, 0, 1, 1)};
         QString error;
         EXPECT_FALSE(PolygonClipper::boolean(PolygonBooleanOp::Union,
                                              {QPolygonF({{0, 0}, {row.bad, 0}, {0, 1}})}, {},
                                              PolygonFillRule::NonZero, out, &error));
         EXPECT_FALSE(error.isEmpty());
         ASSERT_EQ(out.size(), 1);
-        EXPECT_EQ(out.first(), rect(0, 0, 1, 1));
+        EXPECT_EQ(out.first(), rectanglePolygon(0, 0, 1, 1));
 
         QString offsetError;
-        EXPECT_FALSE(PolygonClipper::offset({rect(0, 0, 1, 1)}, row.bad, {}, out, &offsetError));
+        EXPECT_FALSE(
+            PolygonClipper::offset({rectanglePolygon(0, 0, 1, 1)}, row.bad, {}, out, &offsetError));
         EXPECT_FALSE(offsetError.isEmpty());
     }
 }
 
 TEST(PolygonClipper, PainterPathForms)
 {
-    const QPainterPath a = PolygonClipper::pathOfRings({rect(0, 0, 10, 10)});
-    const QPainterPath b = PolygonClipper::pathOfRings({rect(5, 5, 15, 15)});
+    const QPainterPath a = PolygonClipper::pathOfRings({rectanglePolygon(0, 0, 10, 10)});
+    const QPainterPath b = PolygonClipper::pathOfRings({rectanglePolygon(5, 5, 15, 15)});
     EXPECT_EQ(a.fillRule(), Qt::WindingFill);
 
     const auto area = [](const QPainterPath& p) {
@@ -268,8 +268,8 @@ TEST(PolygonClipper, PainterPathForms)
 
 TEST(PolygonClipper, SignedAreaOrientation)
 {
-    EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(rect(0, 0, 4, 3)), 12.0);
-    EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(reversed(rect(0, 0, 4, 3))), -12.0);
+    EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(rectanglePolygon(0, 0, 4, 3)), 12.0);
+    EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(reversed(rectanglePolygon(0, 0, 4, 3))), -12.0);
     EXPECT_DOUBLE_EQ(PolygonClipper::signedArea(QPolygonF({{0, 0}, {1, 1}})), 0.0);
 }
 

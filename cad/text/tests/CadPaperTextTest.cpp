@@ -1,12 +1,10 @@
 #include "cad/text/CadPaperText.h"
 #include "cad/text/FontManager.h"
+#include "testing/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QRawFont>
-
-#include <memory>
 
 namespace
 {
@@ -15,19 +13,7 @@ class CadPaperTextTest : public ::testing::Test
 {
 protected:
     // Glyph outlines need the font database of a QGuiApplication.
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance() == nullptr) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "velmo_cad_tests";
-            static char* argv[] = {name, nullptr};
-            // Never destroyed: tearing the application down during static destruction,
-            // after Qt's own globals, crashes at exit.
-            new QGuiApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { VelmoTest::ensureGuiApplication(); }
 };
 
 } // namespace

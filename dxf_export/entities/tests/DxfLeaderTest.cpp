@@ -2,6 +2,7 @@
 
 #include "dxf_export/entities/DxfLeader.h"
 #include "dxf_export/entities/ModelLeader.h"
+#include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 
 #include <functional>
-#include <ostream>
 
 using namespace Velmo;
 
@@ -26,11 +26,6 @@ QJsonObject parse(const char* json)
 }
 
 } // namespace
-
-static void PrintTo(const QJsonObject& o, std::ostream* os)
-{
-    *os << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
-}
 
 TEST(DxfLeader, PointAndMatrix)
 {

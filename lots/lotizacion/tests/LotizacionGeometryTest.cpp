@@ -1,4 +1,5 @@
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,16 @@ namespace
 
 QList<Vec3> square(double side, bool ccw = true)
 {
-    QList<Vec3> r{{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
+    QList<Vec3> r = VelmoTest::rectangle(0, 0, side, side);
     if (!ccw)
         std::reverse(r.begin(), r.end());
     return r;
 }
 
+// At height 7, which the sampled rings drop.
 Vertex vertex(double x, double y, double bulge = 0.0)
 {
-    Vertex v;
-    v.pos = Vec3{x, y, 7.0};
-    v.bulge = bulge;
-    return v;
+    return VelmoTest::vertexAt(x, y, 7.0, bulge);
 }
 
 } // namespace

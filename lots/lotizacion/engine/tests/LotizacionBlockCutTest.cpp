@@ -7,6 +7,7 @@
 
 #include "cad/geometry/PolygonClipper.h"
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,6 @@ LotizacionLotRule standardRule()
     return r;
 }
 
-Vertex corner(double x, double y, double bulge = 0)
-{
-    Vertex v;
-    v.pos = Vec3{x, y, 0};
-    v.bulge = bulge;
-    return v;
-}
-
 Ring turnedRectangle(double e, double n, double w, double h, double angle)
 {
     const double c = std::cos(angle);
@@ -223,7 +216,7 @@ TEST(BlockCut, RealLookingBlocksAreTiled)
         int minimumLots;
     };
     const Ring arcBlock = LotizacionInputGeometry::sampledRing(
-        {corner(0, 0), corner(100, 0), corner(100, 40, 0.15), corner(0, 40)});
+        VelmoTest::ring({{0, 0}, {100, 0}, {100, 40, 0.15}, {0, 40}}));
     const Row rows[] = {
         // Slanted ends: the end triangles join their neighbours.
         {"trapezoid", {{0, 0, 0}, {120, 0, 0}, {100, 40, 0}, {20, 40, 0}}, 16},

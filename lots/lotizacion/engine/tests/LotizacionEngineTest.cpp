@@ -1,10 +1,12 @@
 #include "lots/lotizacion/engine/LotizacionEngine.h"
 
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
 using namespace Velmo;
+using VelmoTest::rectangle;
 
 namespace
 {
@@ -18,19 +20,14 @@ LotizacionBlock blockOf(const QString& id, const QString& name, QList<Vec3> ring
     return b;
 }
 
-QList<Vec3> rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-}
-
 } // namespace
 
 TEST(LotizacionEngineSession, ValidateInputs)
 {
     // Seed blocks are checked (not the generated ones), and only when the land is usable.
     LotizacionSession s;
-    s.base_ring = rect(0, 0, 100, 100);
-    s.seed_blocks = {blockOf("b1", "A", rect(0, 0, 40, 30))};
+    s.base_ring = rectangle(0, 0, 100, 100);
+    s.seed_blocks = {blockOf("b1", "A", rectangle(0, 0, 40, 30))};
     EXPECT_TRUE(LotizacionEngine::validateInputs(s).isEmpty());
 
     s.seed_blocks.append(blockOf("b2", "B", {{0, 0, 0}, {10, 0, 0}}));
@@ -47,7 +44,7 @@ TEST(LotizacionEngineSession, ValidateInputs)
 TEST(LotizacionEngineSession, FreezeBlockAsRigid)
 {
     LotizacionSession s;
-    s.blocks = {blockOf("b1", "A", rect(0, 0, 40, 30)),
+    s.blocks = {blockOf("b1", "A", rectangle(0, 0, 40, 30)),
                 blockOf("b2", "B", {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}})};
     LotizacionLotPreview mine;
     mine.block_id = "b1";
@@ -62,7 +59,7 @@ TEST(LotizacionEngineSession, FreezeBlockAsRigid)
     ASSERT_EQ(s.rigid_blocks.size(), 1);
     const LotizacionRigidBlock& r = s.rigid_blocks[0];
     EXPECT_EQ(r.name, "A");
-    EXPECT_EQ(r.base_ring, rect(0, 0, 40, 30));
+    EXPECT_EQ(r.base_ring, rectangle(0, 0, 40, 30));
     EXPECT_EQ(r.base_lots.size(), 2);
     EXPECT_EQ(r.pivot, (Vec3{20, 15, 0}));
     EXPECT_EQ(r.angle_deg, 0.0);
@@ -79,14 +76,17 @@ TEST(LotizacionEngineSession, RotatedCellOfBlock)
 {
     LotizacionSession s;
     s.auto_layout.rotated_cells = {{100, 100, 0}, {10, 10, 0}, {20, 20, 0}};
-    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(s, blockOf("b", "A", rect(0, 0, 40, 30))), 1);
-    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(s, blockOf("b", "A", rect(50, 0, 60, 30))), -1);
+    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(s, blockOf("b", "A", rectangle(0, 0, 40, 30))),
+              1);
+    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(s, blockOf("b", "A", rectangle(50, 0, 60, 30))),
+              -1);
 }
 
 TEST(LotizacionEngineSession, BlockZones)
 {
     LotizacionSession s;
-    s.blocks = {blockOf("b1", "A", rect(0, 0, 40, 30)), blockOf("b2", "B", rect(100, 0, 140, 30))};
+    s.blocks = {blockOf("b1", "A", rectangle(0, 0, 40, 30)),
+                blockOf("b2", "B", rectangle(100, 0, 140, 30))};
     s.blocks[0].rule.mode = LotizacionLotMode::DesdeEje;
     s.blocks[0].rule.selected_edge_index = 2;
     s.blocks[0].rule.axis_points = {{0, 15, 0}, {40, 15, 0}};

@@ -2,6 +2,7 @@
 
 #include "lots/lotizacion/LotizacionGeometry.h"
 #include "lots/lotizacion/engine/LotizacionPaths.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,10 @@
 
 using namespace Velmo;
 using namespace Velmo::lotengine;
+using VelmoTest::rectangle;
 
 namespace
 {
-
-Ring rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-}
 
 // The frame of a block whose front runs east along y = 0 with depth north.
 Basis eastFrame(double frontMax, double depthMax)
@@ -66,7 +63,7 @@ double xMax(const Ring& r)
 
 TEST(FrontCells, WalkAtTheNominalWidth)
 {
-    const QList<Ring> band{rect(0, 0, 100, 20)};
+    const QList<Ring> band{rectangle(0, 0, 100, 20)};
     const Basis b = eastFrame(100, 20);
     const LotizacionLotRule rule;
     QList<std::pair<double, double>> up;
@@ -99,8 +96,8 @@ TEST(FrontCells, WalkWidensToTheMinimumArea)
     QList<std::pair<double, double>> expected;
     for (int i = 0; i < 8; ++i)
         expected.append({12.5 * i, 12.5 * i + 12.5});
-    EXPECT_TRUE(
-        cellsAre(walkCellsFrom({rect(0, 0, 105, 20)}, b, 10, rule, 105, 0, 0, +1), expected, 1e-6));
+    EXPECT_TRUE(cellsAre(walkCellsFrom({rectangle(0, 0, 105, 20)}, b, 10, rule, 105, 0, 0, +1),
+                         expected, 1e-6));
     // The last 5 m (100 m²) cannot hold 250 m² and stay uncut.
     EXPECT_TRUE(walkCellsFrom({}, b, 10, rule, 105, 0, 0, +1).isEmpty());
 }
@@ -108,7 +105,7 @@ TEST(FrontCells, WalkWidensToTheMinimumArea)
 TEST(FrontCells, EqualCellsBetween)
 {
     // A 25 m gap of a 10 m deep band: 250 m².
-    const QList<Ring> band{rect(0, 0, 40, 10)};
+    const QList<Ring> band{rectangle(0, 0, 40, 10)};
     const Basis b = eastFrame(40, 10);
     LotizacionLotRule rule;
     // floor(250.01/100 + 0.35) = 2 cells of 125 m² (12.5 m each).
@@ -153,7 +150,7 @@ TEST(FrontCells, WedgeLotsAlongALeg)
     rule.frente_ideal = 8;
     rule.fondo_ideal = 20;
     const Ring triangle{{0, 0, 0}, {60, 0, 0}, {0, 30, 0}};
-    QList<Ring> remainder{rect(0, 0, 1, 1)};
+    QList<Ring> remainder{rectangle(0, 0, 1, 1)};
     const QList<Ring> lots = wedgeLotsAlongFront(triangle, 0, rule, &remainder);
     const double ends[] = {6, 12, 18.720465, 26.773505, 37.550056};
     const double areas[] = {171, 153, 150, 150, 150};
@@ -183,8 +180,8 @@ TEST(FrontCells, WedgeLotsAlongALeg)
 
     // A strip of more than 2.2 targets stops the cutting: a rectangle 6 m wide (the front
     // minimum) and 60 m deep holds 360 m² per front minimum against a target of 150.
-    QList<Ring> untouched{rect(0, 0, 1, 1)};
-    EXPECT_TRUE(wedgeLotsAlongFront(rect(0, 0, 30, 60), 0, rule, &untouched).isEmpty());
+    QList<Ring> untouched{rectangle(0, 0, 1, 1)};
+    EXPECT_TRUE(wedgeLotsAlongFront(rectangle(0, 0, 30, 60), 0, rule, &untouched).isEmpty());
     EXPECT_EQ(untouched.size(), 1);
 }
 
@@ -194,12 +191,12 @@ TEST(FrontCells, RowsOfLots)
     QList<Vec3> refs;
     for (int row = 0; row < 2; ++row) {
         for (int i = 0; i < 5; ++i) {
-            lots.append(rect(10 * i, 20 * row, 10 * i + 10, 20 * row + 20));
+            lots.append(rectangle(10 * i, 20 * row, 10 * i + 10, 20 * row + 20));
             refs.append(Vec3{10.0 * i + 5, 20.0 * row + 10, 0});
         }
     }
     // A head lot spanning the whole depth.
-    lots.append(rect(50, 0, 60, 40));
+    lots.append(rectangle(50, 0, 60, 40));
     refs.append(Vec3{55, 20, 0});
     const LotRowSplit split = splitLotsIntoRows(lots, refs, Vec3{0, 1, 0}, Vec3{0, 0, 0});
     EXPECT_EQ(split.throughLots, (QList<int>{10}));
@@ -208,7 +205,8 @@ TEST(FrontCells, RowsOfLots)
     EXPECT_EQ(split.rows[1], (QList<int>{5, 6, 7, 8, 9}));
 
     // Keys 0.03 apart stay in one row even when every lot is only 0.01 deep.
-    const QList<Ring> thin{rect(0, 0, 1, 0.01), rect(1, 0.03, 2, 0.04), rect(2, 0.06, 3, 0.07)};
+    const QList<Ring> thin{rectangle(0, 0, 1, 0.01), rectangle(1, 0.03, 2, 0.04),
+                           rectangle(2, 0.06, 3, 0.07)};
     const LotRowSplit one = splitLotsIntoRows(thin, {{0.5, 0.0, 0}, {1.5, 0.03, 0}, {2.5, 0.06, 0}},
                                               Vec3{0, 1, 0}, Vec3{0, 0, 0});
     EXPECT_TRUE(one.throughLots.isEmpty());
@@ -220,7 +218,7 @@ TEST(FrontCells, RowsOfLots)
 TEST(FrontCells, BlockLayoutSteps)
 {
     LotizacionBlock block;
-    block.ring = rect(0, 0, 40, 30);
+    block.ring = rectangle(0, 0, 40, 30);
     const Basis b = eastFrame(40, 30);
     // The west end (t = 0) is the edge (0,30) → (0,0), 30 m of depth.
     EXPECT_TRUE(endFacesStreet(block.ring, b, block, 30, 0));

@@ -1,4 +1,5 @@
 #include "lots/lotizacion/engine/LotizacionLotFrame.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ LotizacionBlock blockOf(QList<Vec3> ring)
 // The 40 × 30 rectangle, counter-clockwise from the origin.
 LotizacionBlock rectangle()
 {
-    return blockOf({{0, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}});
+    return blockOf(VelmoTest::rectangle(0, 0, 40, 30));
 }
 
 LotizacionLotRule ruleAt(double angle, int edge = -1)

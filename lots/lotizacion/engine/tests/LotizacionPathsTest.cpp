@@ -1,6 +1,7 @@
 #include "lots/lotizacion/engine/LotizacionPaths.h"
 
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "testing/Rings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,10 @@
 
 using namespace Velmo;
 using namespace Velmo::lotengine;
+using VelmoTest::rectangle;
 
 namespace
 {
-
-QList<Vec3> rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-}
 
 // A U open to the north: 30 × 30 with a 10 × 20 notch from the top between x = 10 and 20.
 const QList<Vec3> kU{{0, 0, 0},   {30, 0, 0},  {30, 30, 0}, {20, 30, 0},
@@ -53,12 +50,12 @@ TEST(LotizacionRingQueries, PointInRingAndDistances)
 
 TEST(LotizacionRingQueries, InteriorPointAndMinimumWidth)
 {
-    EXPECT_EQ(interiorPointOfRing(rect(0, 0, 10, 10)), (Vec3{5, 5, 0}));
+    EXPECT_EQ(interiorPointOfRing(rectangle(0, 0, 10, 10)), (Vec3{5, 5, 0}));
     // The U's centroid (15, 95/7) lies in the notch; the midpoints of vertices 0–2 and
     // 0–3 ((15, 15), (10, 15)) are not inside either; 0–4 gives (10, 5).
     EXPECT_EQ(interiorPointOfRing(kU), (Vec3{10, 5, 0}));
 
-    EXPECT_DOUBLE_EQ(polygonMinimumWidth(rect(0, 0, 40, 10)), 10.0);
+    EXPECT_DOUBLE_EQ(polygonMinimumWidth(rectangle(0, 0, 40, 10)), 10.0);
     EXPECT_NEAR(polygonMinimumWidth({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}), 10.0 / std::sqrt(2.0),
                 1e-12);
     EXPECT_EQ(polygonMinimumWidth({{0, 0, 0}, {10, 0, 0}}), 0.0);
@@ -87,8 +84,8 @@ TEST(LotizacionPathFrame, PathsRoundTripNearUtmCoordinates)
 {
     const double e = 500123.25;
     const double n = 8600456.75;
-    const QList<Vec3> big = rect(e, n, e + 40, n + 30);
-    const QList<Vec3> small = rect(e + 30, n + 20, e + 50, n + 40);
+    const QList<Vec3> big = rectangle(e, n, e + 40, n + 30);
+    const QList<Vec3> small = rectangle(e + 30, n + 20, e + 50, n + 40);
     const LocalPathFrame frame(big);
     const QPainterPath a = pathFromRing(big);
     EXPECT_EQ(a.boundingRect(), QRectF(QPointF(e - 500123, n - 8600457), QSizeF(40, 30)));
@@ -106,12 +103,13 @@ TEST(LotizacionPathFrame, PathsRoundTripNearUtmCoordinates)
     const LocalPathFrame inner(kU);
     const QPainterPath u = pathFromRing(kU);
     const QList<QList<Vec3>> legs =
-        ringsFromPath(robustIntersected(u, pathFromRing(rect(-1, 15, 25, 25))));
+        ringsFromPath(robustIntersected(u, pathFromRing(rectangle(-1, 15, 25, 25))));
     ASSERT_EQ(legs.size(), 2);
     EXPECT_NEAR(std::abs(lotizacionPolygonArea(legs[0])), 100.0, 1e-6);
     EXPECT_NEAR(std::abs(lotizacionPolygonArea(legs[1])), 50.0, 1e-6);
-    EXPECT_EQ(ringsFromPath(robustIntersected(u, pathFromRing(rect(-1, 15, 25, 25))), 60.0).size(),
-              1);
+    EXPECT_EQ(
+        ringsFromPath(robustIntersected(u, pathFromRing(rectangle(-1, 15, 25, 25))), 60.0).size(),
+        1);
     EXPECT_TRUE(pathFromRing({{0, 0, 0}, {1, 0, 0}}).isEmpty());
 }
 
