@@ -23,8 +23,11 @@
 #include <ostream>
 #include <string>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -52,6 +55,136 @@ QStringList documentAndBackup()
 bool runningAsRoot()
 {
     return ::geteuid() == 0;
+}
+
+// The unprivileged account that permission checks run under when the tests run as root.
+struct UnprivilegedUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+};
+
+UnprivilegedUser unprivilegedUser()
+{
+    UnprivilegedUser user;
+    if (const passwd* nobody = ::getpwnam("nobody")) {
+        user.uid = nobody->pw_uid;
+        user.gid = nobody->pw_gid;
+    }
+    return user;
+}
+
+// How a child process ended: its exit code, or the signal that ended it (the other -1),
+// and what it wrote to the pipe it was given.
+struct ChildRun {
+    int exitCode = -1;
+    int signal = -1;
+    QByteArray output;
+};
+
+// Runs `body` in a forked child that writes its report to the descriptor it receives
+// and exits with the code `body` returns.
+template <typename Body> ChildRun runInChild(Body body)
+{
+    ChildRun run;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return run;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return run;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        const int code = body(channel[1]);
+        ::close(channel[1]);
+        ::_exit(code);
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n > 0)
+            run.output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    return run;
+}
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+// Exit code of a child that could not give up root.
+constexpr int kCouldNotDropPrivileges = 3;
+
+// What Project::writeJsonBytesAtomic returned.
+struct SaveOutcome {
+    bool saved = false;
+    QString error;
+};
+
+// Project::writeJsonBytesAtomic(path, bytes) run by the unprivileged user, in a child
+// process that gives up root first: root passes every permission check, so this is how
+// a test running as root sees what any user sees. The files involved must be reachable
+// by that user. Fails the test when the child cannot give up root.
+SaveOutcome saveAsUnprivilegedUser(const QString& path, const QByteArray& bytes)
+{
+    const UnprivilegedUser user = unprivilegedUser();
+    const ChildRun run = runInChild([&](int report) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 ||
+            ::geteuid() == 0 || ::setuid(0) == 0)
+            return kCouldNotDropPrivileges;
+        QString error;
+        const bool saved = Project::writeJsonBytesAtomic(path, bytes, &error);
+        writeAll(report,
+                 (saved ? QByteArrayLiteral("1") : QByteArrayLiteral("0")) + error.toUtf8());
+        return 0;
+    });
+    SaveOutcome outcome;
+    EXPECT_NE(run.exitCode, kCouldNotDropPrivileges)
+        << "the child could not switch to uid " << user.uid << " to run the save";
+    EXPECT_EQ(run.exitCode, 0) << "signal " << run.signal;
+    if (run.exitCode == 0 && !run.output.isEmpty()) {
+        outcome.saved = run.output.startsWith('1');
+        outcome.error = QString::fromUtf8(run.output.mid(1));
+    }
+    return outcome;
+}
+
+// Gives the folder tree at `root` (the folder and everything in it) to `user`.
+void giveTreeTo(const QString& root, const UnprivilegedUser& user)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(root).constData(), user.uid, user.gid), 0);
+    const QStringList entries =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QString full = QDir(root).filePath(entry);
+        if (QFileInfo(full).isDir() && !QFileInfo(full).isSymLink())
+            giveTreeTo(full, user);
+        else
+            ASSERT_EQ(::lchown(QFile::encodeName(full).constData(), user.uid, user.gid), 0);
+    }
 }
 
 void writeFileBytes(const QString& path, const QByteArray& bytes)
@@ -462,8 +595,11 @@ TEST_P(RefusedSave, LeavesDocumentAndBackupIntactAndSaysWhy)
     const RefusedCase& row = GetParam();
     const bool needsPermissions =
         row.fault == Fault::UnreadableDestination || row.fault == Fault::ReadOnlyFolder;
-    if (needsPermissions && runningAsRoot()) {
-        GTEST_SKIP() << "running as root: permission bits do not block root";
+    // Root passes every permission check: the save then runs as an unprivileged user,
+    // who owns the files, in a child process.
+    const bool asUnprivilegedUser = needsPermissions && runningAsRoot();
+    if (asUnprivilegedUser) {
+        giveTreeTo(m_dir.path(), unprivilegedUser());
     }
     if (row.fault == Fault::UnreadableDestination) {
         ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0000), 0);
@@ -479,6 +615,10 @@ TEST_P(RefusedSave, LeavesDocumentAndBackupIntactAndSaysWhy)
         ScopedFileSizeLimit limit(32);
         ASSERT_TRUE(limit.active());
         saved = Project::writeJsonBytesAtomic(m_path, row.bytes, &error);
+    } else if (asUnprivilegedUser) {
+        const SaveOutcome outcome = saveAsUnprivilegedUser(m_path, row.bytes);
+        saved = outcome.saved;
+        error = outcome.error;
     } else {
         saved = Project::writeJsonBytesAtomic(m_path, row.bytes, &error);
     }
