@@ -10,6 +10,7 @@
 #include "model/document/RestorableDocument.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,23 +89,39 @@ int fsyncRetrying(int fd)
     return result;
 }
 
-// Removes the temporary file on every early return; released once the file has been
-// renamed over the destination.
+// Removes the temporary file on every early return and then lets go of its lock;
+// released once the file has been renamed over the destination.
 class TemporaryFileGuard
 {
 public:
-    explicit TemporaryFileGuard(QString name) : m_name(std::move(name)) {}
+    TemporaryFileGuard(QString name, int lockDescriptor)
+        : m_name(std::move(name)), m_lockDescriptor(lockDescriptor)
+    {
+    }
     ~TemporaryFileGuard()
     {
         if (!m_name.isEmpty())
             QFile::remove(m_name);
+        unlock();
     }
     TemporaryFileGuard(const TemporaryFileGuard&) = delete;
     TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
-    void release() { m_name.clear(); }
+    void release()
+    {
+        m_name.clear();
+        unlock();
+    }
 
 private:
+    void unlock()
+    {
+        if (m_lockDescriptor >= 0)
+            ::close(m_lockDescriptor);
+        m_lockDescriptor = -1;
+    }
+
     QString m_name;
+    int m_lockDescriptor;
 };
 
 // Closes a descriptor when the scope ends unless it was closed on purpose.
@@ -129,33 +148,89 @@ private:
     int m_fd;
 };
 
-// Creates ".vrk_save_" plus six random letters or digits in `folder`, exclusively.
-// The file is opened read-write with mode 0666 before the umask, so that a new
-// document gets the same permissions as any other file the user creates (a
+constexpr int kTemporarySuffixLength = 6;
+
+// The start of the names of the temporary files of the document called `fileName`:
+// ".vrk_save_" and the document's name, so that a later save or load of the document
+// can tell its own leftovers from those of other documents in the folder. A name too
+// long for that (the whole temporary name must fit the 255 bytes a folder entry
+// allows) is replaced by a digest of it, behind a "#" that a plain name never puts in
+// that place.
+QString temporaryNamePrefix(const QString& fileName)
+{
+    const QString plain = QStringLiteral(".vrk_save_") + fileName + QLatin1Char('_');
+    if (QFile::encodeName(plain).size() + kTemporarySuffixLength <= 255)
+        return plain;
+    const QByteArray digest =
+        QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return QStringLiteral(".vrk_save#") + QString::fromLatin1(digest) + QLatin1Char('_');
+}
+
+bool isTemporarySuffixCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Creates `prefix` plus six random letters or digits in `folder`, exclusively, and
+// takes an exclusive lock on it that lasts while any descriptor of this opening is
+// open: the mark of a save in progress, which removeStaleSaveTemporaries respects (a
+// lock of flock(), unlike one of fcntl(), also keeps out other threads of this
+// process). The file is opened read-write with mode 0666 before the umask, so that a
+// new document gets the same permissions as any other file the user creates (a
 // mkstemp-style 0600 would make every saved document private). Returns the
 // descriptor, or -1 with `errorCode` set.
-int createTemporaryFile(const QString& folder, QString* name, int* errorCode)
+int createTemporaryFile(const QString& folder, const QString& prefix, QString* name, int* errorCode)
 {
     static constexpr char kSuffixChars[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr int kSuffixCharCount = sizeof(kSuffixChars) - 1;
     const QDir dir(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString candidate = QStringLiteral(".vrk_save_");
-        for (int i = 0; i < 6; ++i)
+        QString candidate = prefix;
+        for (int i = 0; i < kTemporarySuffixLength; ++i)
             candidate +=
                 QLatin1Char(kSuffixChars[QRandomGenerator::global()->bounded(kSuffixCharCount)]);
         const QString full = dir.filePath(candidate);
-        const int fd = ::open(QFile::encodeName(full).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            *name = full;
-            return fd;
+        const QByteArray encoded = QFile::encodeName(full);
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EEXIST && errno != EINTR) {
+                *errorCode = errno;
+                return -1;
+            }
+            continue;
         }
-        if (errno != EEXIST && errno != EINTR) {
-            *errorCode = errno;
-            return -1;
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            if (errno == EWOULDBLOCK) {
+                // A cleaner took the new file for a leftover before the lock was
+                // taken; it removes that name, so this save uses another one.
+                ::close(fd);
+                continue;
+            }
+            // A file system without locks: the save goes on unmarked, and cleaners,
+            // which cannot lock there either, leave its file alone.
+        } else {
+            // A cleaner may have locked, removed and released the name in between;
+            // the lock only counts on the file that still has this name.
+            struct stat opened, named;
+            if (::fstat(fd, &opened) != 0 || ::lstat(encoded.constData(), &named) != 0 ||
+                !sameFile(opened, named)) {
+                ::close(fd);
+                continue;
+            }
         }
+        *name = full;
+        return fd;
     }
     *errorCode = EEXIST;
     return -1;
@@ -179,6 +254,49 @@ void syncFolder(const QString& folder)
 }
 
 } // namespace
+
+int removeStaleSaveTemporaries(const QString& documentPath)
+{
+    if (documentPath.trimmed().isEmpty())
+        return 0;
+    const QFileInfo document(documentPath);
+    const QString prefix = temporaryNamePrefix(document.fileName());
+    const QDir folder(document.absolutePath());
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString& name : names) {
+        if (name.size() != prefix.size() + kTemporarySuffixLength || !name.startsWith(prefix) ||
+            !std::all_of(name.cbegin() + prefix.size(), name.cend(), isTemporarySuffixCharacter))
+            continue;
+        const QByteArray encoded = QFile::encodeName(folder.filePath(name));
+        // Opened for writing where possible, because an exclusive lock on a network file
+        // system needs it (a save gives its file the document's permissions, which may
+        // deny writing); never followed through a link, never blocking on a special file.
+        constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::open(encoded.constData(), O_RDWR | kOpenFlags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(encoded.constData(), O_RDONLY | kOpenFlags);
+        if (fd < 0)
+            continue;
+        DescriptorGuard descriptor(fd);
+        struct stat opened, named;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // A save in progress holds the lock until its file is renamed or removed.
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0)
+            continue;
+        // Still the file that was locked (the lock is held until after the unlink).
+        if (::lstat(encoded.constData(), &named) != 0 || !sameFile(opened, named))
+            continue;
+        if (::unlink(encoded.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 namespace
 {
@@ -245,13 +363,19 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return fail(trSave("No se pudo crear la carpeta %1.").arg(folder));
 
+    // What interrupted saves of this document left behind goes first.
+    removeStaleSaveTemporaries(target);
+
     QString temporaryName;
     int createError = 0;
-    const int fd = createTemporaryFile(folder, &temporaryName, &createError);
+    const int fd = createTemporaryFile(folder, temporaryNamePrefix(destination.fileName()),
+                                       &temporaryName, &createError);
     if (fd < 0)
         return fail(trSave("No se pudo crear el archivo temporal en %1: %2")
                         .arg(folder, systemErrorText(createError)));
-    TemporaryFileGuard guard(temporaryName);
+    // A second descriptor of the same opening keeps the lock until the file is renamed
+    // or removed, after the first is closed to learn whether the data was written.
+    TemporaryFileGuard guard(temporaryName, ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 
     // Overwriting keeps the permissions the user gave the existing document.
     struct stat existing;

@@ -159,6 +159,9 @@ bool Project::saveToJson(const QString& path) const
 
 bool Project::loadFromJson(const QString& path)
 {
+    // Opening a document also clears what interrupted saves of it left behind.
+    removeStaleSaveTemporaries(path);
+
     QJsonObject doc = readRestorableProjectFile(path);
     if (doc.isEmpty()) {
         doc = readRestorableProjectFile(path + QStringLiteral(".bak"));
