@@ -7,6 +7,7 @@
 #include "model/Project.h"
 #include "model/document/AtomicWrite.h"
 #include "model/document/AtomicWriteSteps.h"
+#include "model/document/DocumentBytes.h"
 #include "model/document/RestorableDocument.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -63,6 +65,8 @@ namespace
 // A destination that another program holds busy gets about one second to free up.
 constexpr int kReplaceAttempts = 6;
 constexpr int kReplacePauseMs = 200;
+// The read-back compares the written file with the bytes in memory this much at a time.
+constexpr qsizetype kReadBackPiece = 1 << 20;
 
 QString trSave(const char* text)
 {
@@ -307,20 +311,86 @@ PreviousDocument readPreviousDocument(const QString& target)
     previous.exists = QFileInfo::exists(target);
     if (!previous.exists)
         return previous;
-    QFile file(target);
-    if (!file.open(QIODevice::ReadOnly)) {
-        previous.readError = file.errorString();
+    previous.bytes = readWholeFile(target, &previous.readError);
+    if (!previous.readError.isEmpty())
         return previous;
-    }
-    previous.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        previous.readError = file.errorString();
-        previous.bytes.clear();
-        return previous;
-    }
     previous.restorable = !readRestorableProject(previous.bytes).isEmpty();
     return previous;
 }
+
+// Writes the backup's content into its save file (not yet committed) and brings it to
+// the disk. Returns the reason of a failure, or an empty text.
+QString writeBackupContent(QSaveFile& backup, const QByteArray& content)
+{
+    if (!backup.open(QIODevice::WriteOnly))
+        return backup.errorString();
+    if (backup.write(content) != content.size() || !backup.flush())
+        return backup.errorString();
+    // A write error that this reports would not be reported again by the commit's own
+    // synchronisation, so it counts here.
+    int result;
+    do {
+        result = ::fdatasync(backup.handle());
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        return systemErrorText(errno);
+    return {};
+}
+
+// The backup, written beside the new document: once the previous document has been
+// read, and when it is restorable, its content goes to the backup's save file and to
+// the disk on a thread of its own. Until the backup is committed, leaving the scope
+// waits for that writing and discards it, so that a refused save leaves the earlier
+// backup as it was.
+class PendingBackup
+{
+public:
+    PendingBackup(const QString& fileName, std::future<PreviousDocument> previousDocument)
+        : m_file(fileName)
+    {
+        m_written = std::async(
+            std::launch::async, [this, previous = std::move(previousDocument)]() mutable {
+                m_previous = previous.get();
+                if (!m_previous.exists || !m_previous.readError.isEmpty() || !m_previous.restorable)
+                    return QString();
+                m_started = true;
+                return writeBackupContent(m_file, m_previous.bytes);
+            });
+    }
+    PendingBackup(const PendingBackup&) = delete;
+    PendingBackup& operator=(const PendingBackup&) = delete;
+    ~PendingBackup()
+    {
+        if (m_written.valid())
+            m_written.wait();
+        if (m_started && !m_committed)
+            m_file.cancelWriting();
+    }
+
+    // Waits for the previous document and for the backup's content: the previous
+    // document as it was found, and in `reason` why the content could not be written
+    // (empty when it was, or when there was nothing to write).
+    const PreviousDocument& waitForContent(QString* reason)
+    {
+        *reason = m_written.get();
+        return m_previous;
+    }
+    // Whether there is a backup to commit (valid after waitForContent).
+    bool started() const { return m_started; }
+    bool commit()
+    {
+        m_committed = true;
+        return m_file.commit();
+    }
+    QString errorString() const { return m_file.errorString(); }
+
+private:
+    QSaveFile m_file;
+    PreviousDocument m_previous;
+    bool m_started = false;
+    bool m_committed = false;
+    std::future<QString> m_written; // last: the thread stops before the rest goes
+};
 
 } // namespace
 
@@ -396,21 +466,43 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
         return fail(trSave("No se pudo escribir el proyecto completo en %1: el archivo temporal "
                            "no tiene descriptor.")
                         .arg(path));
+
+    // The previous document becomes the backup, but only a restorable one: a damaged
+    // file must not replace the good copy an earlier save left there. Its content goes
+    // to the disk while the new document does; it replaces the earlier backup only
+    // once the new document has passed every check below.
+    PendingBackup backup(target + QStringLiteral(".bak"), std::move(previousDocument));
+
     if (fsyncRetrying(handle) != 0) {
         const int code = errno;
         return fail(trSave("No se pudo asegurar en el disco el proyecto %1: %2")
                         .arg(path, systemErrorText(code)));
     }
 
-    // What a later load would see: the bytes on the disk, not the ones in memory.
-    if (!temporary.seek(0))
-        return fail(trSave("No se pudo releer el archivo temporal de %1: %2")
-                        .arg(path, temporary.errorString()));
-    const QByteArray readBack = temporary.readAll();
-    if (temporary.error() != QFileDevice::NoError)
-        return fail(trSave("No se pudo releer el archivo temporal de %1: %2")
-                        .arg(path, temporary.errorString()));
-    if (readBack != bytes)
+    // What a later load would see: the bytes on the disk, not the ones in memory. They
+    // are compared a piece at a time, so that the check needs no second copy of the
+    // document in memory.
+    QByteArray piece(std::clamp<qsizetype>(bytes.size(), 1, kReadBackPiece), Qt::Uninitialized);
+    qsizetype compared = 0;
+    for (;;) {
+        const ssize_t n = ::pread(handle, piece.data(), static_cast<size_t>(piece.size()),
+                                  static_cast<off_t>(compared));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            return fail(trSave("No se pudo releer el archivo temporal de %1: %2")
+                            .arg(path, systemErrorText(code)));
+        }
+        if (n == 0)
+            break;
+        if (n > bytes.size() - compared ||
+            std::memcmp(piece.constData(), bytes.constData() + compared, static_cast<size_t>(n)) !=
+                0)
+            break;
+        compared += n;
+    }
+    if (compared != bytes.size())
         return fail(trSave("No se pudo releer el archivo temporal de %1: el contenido leído no "
                            "coincide con el escrito.")
                         .arg(path));
@@ -425,30 +517,19 @@ bool writeDocumentBytesAtomic(const QString& path, const QByteArray& bytes,
                         .arg(path, systemErrorText(code)));
     }
 
-    // The previous document becomes the backup, but only a restorable one: a damaged
-    // file must not replace the good copy an earlier save left there.
-    const PreviousDocument prior = previousDocument.get();
-    if (prior.exists) {
-        if (!prior.readError.isEmpty())
-            return fail(
-                trSave("No se pudo leer el proyecto existente %1: %2").arg(path, prior.readError));
-        const QByteArray& previous = prior.bytes;
-        if (prior.restorable) {
-            const QString backupPath = path + QStringLiteral(".bak");
-            QSaveFile backup(target + QStringLiteral(".bak"));
-            if (!backup.open(QIODevice::WriteOnly))
-                return fail(trSave("No se pudo escribir la copia de respaldo %1: %2")
-                                .arg(backupPath, backup.errorString()));
-            if (backup.write(previous) != previous.size()) {
-                const QString reason = backup.errorString();
-                backup.cancelWriting();
-                return fail(trSave("No se pudo escribir la copia de respaldo %1: %2")
-                                .arg(backupPath, reason));
-            }
-            if (!backup.commit())
-                return fail(trSave("No se pudo escribir la copia de respaldo %1: %2")
-                                .arg(backupPath, backup.errorString()));
-        }
+    QString backupError;
+    const PreviousDocument& prior = backup.waitForContent(&backupError);
+    if (prior.exists && !prior.readError.isEmpty())
+        return fail(
+            trSave("No se pudo leer el proyecto existente %1: %2").arg(path, prior.readError));
+    if (backup.started()) {
+        const QString backupPath = path + QStringLiteral(".bak");
+        if (!backupError.isEmpty())
+            return fail(trSave("No se pudo escribir la copia de respaldo %1: %2")
+                            .arg(backupPath, backupError));
+        if (!backup.commit())
+            return fail(trSave("No se pudo escribir la copia de respaldo %1: %2")
+                            .arg(backupPath, backup.errorString()));
     }
 
     const QByteArray from = QFile::encodeName(temporaryName);
