@@ -1,7 +1,14 @@
 // Saving and loading a large project document, against what QJsonDocument alone takes
-// to parse and serialise the same bytes (the floor any document code stands on).
+// to parse and serialise the same bytes (the floor any document code stands on). The
+// four ratios to watch, each from one run: FullProjectSaveToDisk over
+// FullQJsonSerializeSameDocument, FullProjectLoadFromDisk over FullQJsonParseSameBytes,
+// and the same for the lots-only document (ProjectSaveToDisk over
+// QJsonSerializeSameDocument, ProjectLoadFromDisk over QJsonParseSameBytes). A save
+// spreads its work over the processor's cores and writes to the disk twice (the
+// document and its backup), so the machine's other load weighs on it.
 //
-// Run: build/bench/velmo_document_bench --benchmark_min_time=1
+// Run: build/bench/velmo_document_bench --benchmark_repetitions=3
+//          --benchmark_report_aggregates_only=true
 
 #include "model/Project.h"
 #include "model/document/RestorableDocument.h"
@@ -103,8 +110,9 @@ void BM_FullProjectSaveToDisk(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("full.vrk"));
+    const Velmo::Project& project = fullProject(); // built before the timing starts
     for (auto _ : state)
-        benchmark::DoNotOptimize(fullProject().saveToJson(path));
+        benchmark::DoNotOptimize(project.saveToJson(path));
 }
 BENCHMARK(BM_FullProjectSaveToDisk)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include "model/document/CadRecords.h"
 #include "model/document/DocumentSections.h"
 #include "model/document/JsonValues.h"
+#include "model/document/ParallelWork.h"
 
 #include "dxf_export/entities/ModelLeader.h"
 #include "model/BaseGeometryCallout.h"
@@ -149,11 +150,12 @@ QString normalizedGeometryType(const QString& text)
     return QStringLiteral("polyline");
 }
 
-template <typename Access>
-Project::LineData readCadLine(Access& get, int index, SectionIdRepair& ids)
+// The entity as its record holds it; its id is the stored one, still to be claimed in
+// the section (SectionIdRepair), which readers do in array order.
+template <typename Access> Project::LineData readCadLine(Access& get)
 {
     Project::LineData e;
-    e.id = ids.claim(stringValue(get(QLatin1String("id"))), index);
+    e.id = stringValue(get(QLatin1String("id")));
 
     e.display_name = stringValue(get(QLatin1String("display_name")));
     e.layer = canonicalPhysicalLayerName(stringValue(get(QLatin1String("layer"))));
@@ -263,13 +265,17 @@ SectionIdRepair::SectionIdRepair(QString prefix, qsizetype expected) : m_prefix(
 QString SectionIdRepair::claim(const QString& id, int index)
 {
     QString candidate = id.trimmed();
-    if (candidate.isEmpty() || m_taken.contains(candidate.toCaseFolded())) {
+    QString folded = candidate.toCaseFolded();
+    if (candidate.isEmpty() || m_taken.contains(folded)) {
         const QString base = QStringLiteral("%1_%2").arg(m_prefix).arg(index + 1);
         candidate = base;
-        for (int n = 2; m_taken.contains(candidate.toCaseFolded()); ++n)
+        folded = candidate.toCaseFolded();
+        for (int n = 2; m_taken.contains(folded); ++n) {
             candidate = QStringLiteral("%1_%2").arg(base).arg(n);
+            folded = candidate.toCaseFolded();
+        }
     }
-    m_taken.insert(candidate.toCaseFolded());
+    m_taken.insert(folded);
     return candidate;
 }
 
@@ -414,29 +420,53 @@ QJsonObject cadLineToJson(const Project::LineData& e)
     return o;
 }
 
+namespace
+{
+
+Project::LineData cadLineWithStoredId(const QJsonObject& record, bool nonCopyingForm)
+{
+    if (nonCopyingForm) {
+        ConstAccess access{record};
+        return readCadLine(access);
+    }
+    CopyingAccess access{record};
+    return readCadLine(access);
+}
+
+} // namespace
+
 Project::LineData cadLineFromJson(const QJsonObject& record, int index, SectionIdRepair& ids)
 {
-    ConstAccess access{record};
-    return readCadLine(access, index, ids);
+    Project::LineData e = cadLineWithStoredId(record, true);
+    e.id = ids.claim(e.id, index);
+    return e;
 }
 
 Project::LineData cadLineFromJsonCopying(QJsonObject record, int index, SectionIdRepair& ids)
 {
-    CopyingAccess access{std::move(record)};
-    return readCadLine(access, index, ids);
+    Project::LineData e = cadLineWithStoredId(record, false);
+    e.id = ids.claim(e.id, index);
+    return e;
 }
 
 void readCadLineArray(Project& project, const QJsonValue& section, bool nonCopyingForm)
 {
     const QJsonArray array = section.toArray();
-    project.lines.reserve(project.lines.size() + array.size());
-    SectionIdRepair ids(QStringLiteral("CAD_BASE"), array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonObject element = array.at(i).toObject();
-        const int index = static_cast<int>(i);
-        project.lines.append(nonCopyingForm ? cadLineFromJson(element, index, ids)
-                                            : cadLineFromJsonCopying(element, index, ids));
+    // The records are read on several threads; the ids are then claimed in array order.
+    QList<Project::LineData> lines =
+        ParallelWork::mapElements<Project::LineData>(array.size(), [&](qsizetype i) {
+            return cadLineWithStoredId(array.at(i).toObject(), nonCopyingForm);
+        });
+    SectionIdRepair ids(QStringLiteral("CAD_BASE"), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].id = ids.claim(lines[i].id, static_cast<int>(i));
+    if (project.lines.isEmpty()) {
+        project.lines = std::move(lines);
+        return;
     }
+    project.lines.reserve(project.lines.size() + lines.size());
+    for (Project::LineData& line : lines)
+        project.lines.append(std::move(line));
 }
 
 // ---- polyline record
@@ -625,10 +655,9 @@ TextData cadTextFromJson(const QJsonObject& o, int index, SectionIdRepair& ids)
 
 void writeCadLineSection(const Project& project, QJsonObject& doc, const DocumentContext&)
 {
-    QJsonArray records;
-    for (const Project::LineData& line : project.lines)
-        records.append(cadLineToJson(line));
-    doc.insert(kLinesKey, records);
+    doc.insert(kLinesKey, ParallelWork::composeArray(project.lines.size(), [&](qsizetype i) {
+                   return cadLineToJson(project.lines.at(i));
+               }));
 }
 
 void writePolylineSection(const Project& project, QJsonObject& doc, const DocumentContext&)

@@ -117,11 +117,15 @@ void readLayoutSections(Project& project, const QJsonObject& doc, const Document
         project.layouts.append(entry);
     }
 
-    QStringList oldRefs;
-    QStringList canonicalKeys;
-    appendLayoutLotReferenceMigration(project.lots, oldRefs, canonicalKeys);
-    for (Project::LayoutEntry& entry : project.layouts)
-        entry.data = layoutDesignWithCanonicalLotVariantRefs(entry.data, oldRefs, canonicalKeys);
+    // The migration table lists every lot; without designs there is nothing to migrate.
+    if (!project.layouts.isEmpty()) {
+        QStringList oldRefs;
+        QStringList canonicalKeys;
+        appendLayoutLotReferenceMigration(project.lots, oldRefs, canonicalKeys);
+        for (Project::LayoutEntry& entry : project.layouts)
+            entry.data =
+                layoutDesignWithCanonicalLotVariantRefs(entry.data, oldRefs, canonicalKeys);
+    }
     repairLayoutEntryIds(&project.layouts);
 
     project.subdivision_auto_layouts = boolOr(doc, kAutoLayouts, false);

@@ -3,8 +3,10 @@
 
 #include "model/Project.h"
 #include "model/document/AtomicWrite.h"
+#include "model/document/DocumentBytes.h"
 #include "model/document/DocumentSections.h"
 #include "model/document/JsonValues.h"
+#include "model/document/ParallelWork.h"
 #include "model/document/RestorableDocument.h"
 
 #include <QDateTime>
@@ -12,7 +14,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QtDebug>
+
+#include <atomic>
+#include <optional>
 
 namespace Velmo
 {
@@ -90,6 +96,49 @@ void quarantineAndRestore(const QString& path)
             << "No se pudo restituir el archivo principal; se conserva el respaldo";
 }
 
+// A restorable document ready to be loaded, with its lots already read.
+struct LoadableDocument {
+    QJsonObject doc;
+    QList<Lot> lots;
+};
+
+// The document in the file at `path` when readRestorableProjectFile would accept it,
+// with the lots of its "poligonos_data" read. The integrity check of each lot record
+// and the reading of that record are one pass over the lots (spread over the cores):
+// a document is parsed once and its lots are visited once. Nothing of `project` is
+// changed or read but its lot reader.
+std::optional<LoadableDocument> readLoadableDocument(const Project& project, const QString& path)
+{
+    LoadableDocument loadable;
+    {
+        QString readError;
+        const QByteArray bytes = readWholeFile(path, &readError);
+        if (!readError.isEmpty())
+            return std::nullopt;
+        QJsonParseError parseError;
+        const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !parsed.isObject())
+            return std::nullopt;
+        loadable.doc = parsed.object();
+    } // the file's bytes are not needed any more
+    if (!hasRestorableProjectFrame(loadable.doc))
+        return std::nullopt;
+    // Not an array: no lots to check or read.
+    const QJsonArray records = loadable.doc.value(QLatin1String("poligonos_data")).toArray();
+    std::atomic<bool> refused{false};
+    loadable.lots = ParallelWork::mapElements<Lot>(records.size(), [&](qsizetype i) {
+        const QJsonValue record = records.at(i);
+        if (refused.load(std::memory_order_relaxed) || !isRestorableLotRecord(record)) {
+            refused.store(true, std::memory_order_relaxed);
+            return Lot();
+        }
+        return project.lotFromJson(record.toObject());
+    });
+    if (refused.load())
+        return std::nullopt;
+    return loadable;
+}
+
 } // namespace
 
 bool Project::constJsonLoadEnabled()
@@ -116,9 +165,12 @@ QJsonObject Project::serializeToJsonObject(const QString& path) const
     const DocumentContext context{path};
     writeCoordinateSystemAndMapSections(*this, doc, context);
 
+    // Each lot record is composed on its own (a stale lot refreshes its own metrics).
+    const QList<QJsonObject> records = ParallelWork::mapElements<QJsonObject>(
+        lots.size(), [this](qsizetype i) { return lotToJson(lots.at(i)); });
     QJsonArray lotRecords;
-    for (const Lot& lot : lots)
-        lotRecords.append(lotToJson(lot));
+    for (const QJsonObject& record : records)
+        lotRecords.append(record);
     doc.insert(QLatin1String("poligonos_data"), lotRecords);
 
     writeCadLineSection(*this, doc, context);
@@ -139,7 +191,7 @@ QJsonObject Project::serializeToJsonObject(const QString& path) const
 
 QByteArray Project::serializeToJsonBytes(const QString& path) const
 {
-    return QJsonDocument(serializeToJsonObject(path)).toJson(QJsonDocument::Indented);
+    return indentedDocumentBytes(serializeToJsonObject(path));
 }
 
 bool Project::saveToJson(const QString& path) const
@@ -152,20 +204,24 @@ bool Project::saveToJson(const QString& path) const
     const QJsonObject doc = serializeToJsonObject(path);
     std::promise<bool> restorable;
     restorable.set_value(isRestorableProjectObject(doc));
-    const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = indentedDocumentBytes(doc);
     return writeDocumentBytesAtomic(path, bytes, restorable.get_future(), std::move(previous),
                                     nullptr);
 }
 
 bool Project::loadFromJson(const QString& path)
 {
-    QJsonObject doc = readRestorableProjectFile(path);
-    if (doc.isEmpty()) {
-        doc = readRestorableProjectFile(path + QStringLiteral(".bak"));
-        if (doc.isEmpty())
+    // Opening a document also clears what interrupted saves of it left behind.
+    removeStaleSaveTemporaries(path);
+
+    std::optional<LoadableDocument> loadable = readLoadableDocument(*this, path);
+    if (!loadable) {
+        loadable = readLoadableDocument(*this, path + QStringLiteral(".bak"));
+        if (!loadable)
             return false;
         quarantineAndRestore(path);
     }
+    const QJsonObject doc = std::move(loadable->doc);
 
     clear();
 
@@ -183,12 +239,8 @@ bool Project::loadFromJson(const QString& path)
     const DocumentContext context{path};
     readCoordinateSystemAndMapSections(*this, doc, context);
 
-    if (const QJsonValue records = doc.value(QLatin1String("poligonos_data")); records.isArray()) {
-        const QJsonArray array = records.toArray();
-        lots.reserve(array.size());
-        for (const QJsonValue& record : array)
-            lots.append(lotFromJson(record.toObject()));
-    }
+    // "poligonos_data", read with the integrity check.
+    lots = std::move(loadable->lots);
 
     readCadLineSection(*this, doc, context);
     readSurveySections(*this, doc, context);

@@ -73,15 +73,25 @@ QJsonObject readRestorableProject(const QByteArray& bytes)
 
 bool isRestorableProjectObject(const QJsonObject& object)
 {
-    if (object.isEmpty() || !looksLikeProjectJsonObject(object))
+    if (!hasRestorableProjectFrame(object))
         return false;
     // A lot whose label edits cannot be read back would lose them on the next load, so
     // the whole document is refused (the loader then falls back to the backup).
     const QJsonArray lots = object.value(QLatin1String("poligonos_data")).toArray();
     for (const QJsonValue& lot : lots)
-        if (!LotAnnotationEditing::validateLotJson(lot.toObject()))
+        if (!isRestorableLotRecord(lot))
             return false;
     return true;
+}
+
+bool hasRestorableProjectFrame(const QJsonObject& object)
+{
+    return !object.isEmpty() && looksLikeProjectJsonObject(object);
+}
+
+bool isRestorableLotRecord(const QJsonValue& record)
+{
+    return LotAnnotationEditing::validateLotJson(record.toObject());
 }
 
 QJsonObject readRestorableProjectFile(const QString& path)

@@ -26,7 +26,17 @@ QJsonObject readRestorableProject(const QByteArray& bytes);
 
 // The same checks on a document already in memory (what readRestorableProject applies
 // after parsing). For an object that QJsonDocument turns into bytes, the two agree.
+// It is hasRestorableProjectFrame(object) and isRestorableLotRecord for every element
+// of its "poligonos_data" array.
 bool isRestorableProjectObject(const QJsonObject& object);
+
+// The checks of isRestorableProjectObject on the document as a whole: not empty, and a
+// project section or header present.
+bool hasRestorableProjectFrame(const QJsonObject& object);
+
+// The check of isRestorableProjectObject on one element of "poligonos_data": its label
+// edits can be read back (an element that is not an object counts as an empty record).
+bool isRestorableLotRecord(const QJsonValue& record);
 
 // readRestorableProject of the whole file at `path`; an empty object also when the
 // file is missing or cannot be opened or read.

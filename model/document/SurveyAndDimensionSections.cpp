@@ -5,6 +5,7 @@
 #include "model/Uuid.h"
 #include "model/document/DocumentSections.h"
 #include "model/document/JsonValues.h"
+#include "model/document/ParallelWork.h"
 
 #include "lots/DimensionJson.h"
 #include "lots/SurveyPointLabelPlacement.h"
@@ -600,10 +601,10 @@ QJsonArray arrayWithLegacy(const QJsonObject& doc, QLatin1String key, QLatin1Str
 
 void writeSurveySections(const Project& project, QJsonObject& doc, const DocumentContext&)
 {
-    QJsonArray points;
-    for (const SurveyPoint& point : project.survey_points)
-        points.append(surveyPointToJson(point));
-    doc.insert(QLatin1String("puntos_topograficos"), points);
+    doc.insert(QLatin1String("puntos_topograficos"),
+               ParallelWork::composeArray(project.survey_points.size(), [&](qsizetype i) {
+                   return surveyPointToJson(project.survey_points.at(i));
+               }));
 
     if (!project.survey_csv_schema.column_order.isEmpty())
         doc.insert(QLatin1String("puntos_csv_schema"),
@@ -620,23 +621,33 @@ void writeSurveySections(const Project& project, QJsonObject& doc, const Documen
 void readSurveySections(Project& project, const QJsonObject& doc, const DocumentContext&)
 {
     const QJsonArray points = doc.value(QLatin1String("puntos_topograficos")).toArray();
+    // The records are read on several threads, each point with the identity it stores
+    // (empty when unusable); identities are then settled in array order.
+    QList<SurveyPoint> read =
+        ParallelWork::mapElements<SurveyPoint>(points.size(), [&](qsizetype i) {
+            const QJsonObject o = points.at(i).toObject();
+            SurveyPoint point;
+            readSurveyPointMembers(point, o);
+            point.uuid = canonicalSurveyPointUuid(o.value(QLatin1String("uuid")).toString());
+            if (point.uuid.isEmpty()) // older name
+                point.uuid = canonicalSurveyPointUuid(o.value(QLatin1String("id")).toString());
+            return point;
+        });
     QSet<QString> taken;
-    taken.reserve(points.size());
-    project.survey_points.reserve(project.survey_points.size() + points.size());
-    for (const QJsonValue& element : points) {
-        const QJsonObject o = element.toObject();
-        SurveyPoint point;
-        readSurveyPointMembers(point, o);
-        QString uuid = canonicalSurveyPointUuid(o.value(QLatin1String("uuid")).toString());
-        if (uuid.isEmpty())
-            uuid = canonicalSurveyPointUuid(o.value(QLatin1String("id")).toString()); // older name
+    taken.reserve(read.size());
+    for (SurveyPoint& point : read) {
         // A point without a usable identity, or one that repeats an earlier point's,
         // gets a fresh one so that every point of the project stays addressable.
-        while (uuid.isEmpty() || taken.contains(uuid))
-            uuid = newUuidText();
-        taken.insert(uuid);
-        point.uuid = uuid;
-        project.survey_points.append(point);
+        while (point.uuid.isEmpty() || taken.contains(point.uuid))
+            point.uuid = newUuidText();
+        taken.insert(point.uuid);
+    }
+    if (project.survey_points.isEmpty()) {
+        project.survey_points = std::move(read);
+    } else {
+        project.survey_points.reserve(project.survey_points.size() + read.size());
+        for (SurveyPoint& point : read)
+            project.survey_points.append(std::move(point));
     }
 
     project.survey_csv_schema = SurveyCsvSchema();

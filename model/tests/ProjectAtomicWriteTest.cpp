@@ -4,6 +4,7 @@
 // as they were and says why.
 
 #include "model/Project.h"
+#include "model/document/AtomicWrite.h"
 #include "model/document/AtomicWriteSteps.h"
 #include "model/document/RestorableDocument.h"
 
@@ -23,8 +24,13 @@
 #include <ostream>
 #include <string>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -52,6 +58,136 @@ QStringList documentAndBackup()
 bool runningAsRoot()
 {
     return ::geteuid() == 0;
+}
+
+// The unprivileged account that permission checks run under when the tests run as root.
+struct UnprivilegedUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+};
+
+UnprivilegedUser unprivilegedUser()
+{
+    UnprivilegedUser user;
+    if (const passwd* nobody = ::getpwnam("nobody")) {
+        user.uid = nobody->pw_uid;
+        user.gid = nobody->pw_gid;
+    }
+    return user;
+}
+
+// How a child process ended: its exit code, or the signal that ended it (the other -1),
+// and what it wrote to the pipe it was given.
+struct ChildRun {
+    int exitCode = -1;
+    int signal = -1;
+    QByteArray output;
+};
+
+// Runs `body` in a forked child that writes its report to the descriptor it receives
+// and exits with the code `body` returns.
+template <typename Body> ChildRun runInChild(Body body)
+{
+    ChildRun run;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return run;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return run;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        const int code = body(channel[1]);
+        ::close(channel[1]);
+        ::_exit(code);
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n > 0)
+            run.output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    return run;
+}
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+// Exit code of a child that could not give up root.
+constexpr int kCouldNotDropPrivileges = 3;
+
+// What Project::writeJsonBytesAtomic returned.
+struct SaveOutcome {
+    bool saved = false;
+    QString error;
+};
+
+// Project::writeJsonBytesAtomic(path, bytes) run by the unprivileged user, in a child
+// process that gives up root first: root passes every permission check, so this is how
+// a test running as root sees what any user sees. The files involved must be reachable
+// by that user. Fails the test when the child cannot give up root.
+SaveOutcome saveAsUnprivilegedUser(const QString& path, const QByteArray& bytes)
+{
+    const UnprivilegedUser user = unprivilegedUser();
+    const ChildRun run = runInChild([&](int report) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 ||
+            ::geteuid() == 0 || ::setuid(0) == 0)
+            return kCouldNotDropPrivileges;
+        QString error;
+        const bool saved = Project::writeJsonBytesAtomic(path, bytes, &error);
+        writeAll(report,
+                 (saved ? QByteArrayLiteral("1") : QByteArrayLiteral("0")) + error.toUtf8());
+        return 0;
+    });
+    SaveOutcome outcome;
+    EXPECT_NE(run.exitCode, kCouldNotDropPrivileges)
+        << "the child could not switch to uid " << user.uid << " to run the save";
+    EXPECT_EQ(run.exitCode, 0) << "signal " << run.signal;
+    if (run.exitCode == 0 && !run.output.isEmpty()) {
+        outcome.saved = run.output.startsWith('1');
+        outcome.error = QString::fromUtf8(run.output.mid(1));
+    }
+    return outcome;
+}
+
+// Gives the folder tree at `root` (the folder and everything in it) to `user`.
+void giveTreeTo(const QString& root, const UnprivilegedUser& user)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(root).constData(), user.uid, user.gid), 0);
+    const QStringList entries =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QString full = QDir(root).filePath(entry);
+        if (QFileInfo(full).isDir() && !QFileInfo(full).isSymLink())
+            giveTreeTo(full, user);
+        else
+            ASSERT_EQ(::lchown(QFile::encodeName(full).constData(), user.uid, user.gid), 0);
+    }
 }
 
 void writeFileBytes(const QString& path, const QByteArray& bytes)
@@ -462,8 +598,11 @@ TEST_P(RefusedSave, LeavesDocumentAndBackupIntactAndSaysWhy)
     const RefusedCase& row = GetParam();
     const bool needsPermissions =
         row.fault == Fault::UnreadableDestination || row.fault == Fault::ReadOnlyFolder;
-    if (needsPermissions && runningAsRoot()) {
-        GTEST_SKIP() << "running as root: permission bits do not block root";
+    // Root passes every permission check: the save then runs as an unprivileged user,
+    // who owns the files, in a child process.
+    const bool asUnprivilegedUser = needsPermissions && runningAsRoot();
+    if (asUnprivilegedUser) {
+        giveTreeTo(m_dir.path(), unprivilegedUser());
     }
     if (row.fault == Fault::UnreadableDestination) {
         ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0000), 0);
@@ -479,6 +618,10 @@ TEST_P(RefusedSave, LeavesDocumentAndBackupIntactAndSaysWhy)
         ScopedFileSizeLimit limit(32);
         ASSERT_TRUE(limit.active());
         saved = Project::writeJsonBytesAtomic(m_path, row.bytes, &error);
+    } else if (asUnprivilegedUser) {
+        const SaveOutcome outcome = saveAsUnprivilegedUser(m_path, row.bytes);
+        saved = outcome.saved;
+        error = outcome.error;
     } else {
         saved = Project::writeJsonBytesAtomic(m_path, row.bytes, &error);
     }
@@ -565,6 +708,200 @@ TEST(ProjectAtomicWrite, BackupThatCannotBeWrittenStopsTheSave)
     EXPECT_TRUE(error.startsWith(expectedStart)) << qPrintable(error);
     EXPECT_EQ(fileBytes(path), kFirstDocument);
     EXPECT_TRUE(QFileInfo(backup).isDir());
+    EXPECT_EQ(folderEntries(dir.path()), documentAndBackup());
+}
+
+// ---------------------------------------------------------------------------------
+// Temporary files of interrupted saves
+
+// A later save or a load of the same document; both clear what interrupted saves of
+// it left behind.
+enum class LaterAccess { Save, Load };
+
+void accessDocument(LaterAccess access, const QString& path)
+{
+    if (access == LaterAccess::Save) {
+        QString error;
+        EXPECT_TRUE(Project::writeJsonBytesAtomic(path, kSecondDocument, &error))
+            << qPrintable(error);
+    } else {
+        Project project;
+        EXPECT_TRUE(project.loadFromJson(path));
+    }
+}
+
+const char* accessName(LaterAccess access)
+{
+    return access == LaterAccess::Save ? "save" : "load";
+}
+
+// The entries of `after` that `before` lacks.
+QStringList addedEntries(const QStringList& before, const QStringList& after)
+{
+    QStringList added;
+    for (const QString& name : after)
+        if (!before.contains(name))
+            added.append(name);
+    return added;
+}
+
+TEST(SaveTemporaries, InterruptedSaveLeavesATemporaryThatTheNextSaveOrLoadRemoves)
+{
+    // 240 bytes: a folder entry takes 255 at most, so the temporary files of this
+    // document cannot repeat its name.
+    const QString longName =
+        QStringLiteral("lotizacion %1.vrk").arg(QString(225, QLatin1Char('x')));
+    struct Case {
+        const char* name;
+        QString documentName;
+        LaterAccess access;
+    };
+    const Case cases[] = {
+        {"next_save", QStringLiteral("proyecto.vrk"), LaterAccess::Save},
+        {"next_load", QStringLiteral("proyecto.vrk"), LaterAccess::Load},
+        {"next_save_of_a_name_too_long_to_repeat", longName, LaterAccess::Save},
+        {"next_load_of_a_name_too_long_to_repeat", longName, LaterAccess::Load},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(row.documentName);
+        writeFileBytes(path, kFirstDocument);
+        writeFileBytes(path + QStringLiteral(".bak"), kEarlierDocument);
+        const QStringList before = folderEntries(dir.path());
+
+        // The save is killed at its last step, with the temporary file complete.
+        const ChildRun killed = runInChild([&](int) {
+            Velmo::AtomicWriteSteps::replaceFile = [](const QByteArray&, const QByteArray&) {
+                ::raise(SIGKILL);
+                return 0;
+            };
+            Project::writeJsonBytesAtomic(path, kSecondDocument);
+            return 0;
+        });
+        ASSERT_EQ(killed.signal, SIGKILL);
+        const QStringList leftovers = addedEntries(before, folderEntries(dir.path()));
+        ASSERT_EQ(leftovers.size(), 1) << qPrintable(leftovers.join(QLatin1Char(' ')));
+        EXPECT_TRUE(leftovers.first().startsWith(QLatin1String(".vrk_save")))
+            << qPrintable(leftovers.first());
+        EXPECT_EQ(fileBytes(path), kFirstDocument);
+
+        // A save of another document in the same folder leaves it alone.
+        ASSERT_TRUE(Project::writeJsonBytesAtomic(dir.filePath(QStringLiteral("otro.vrk")),
+                                                  kFirstDocument));
+        EXPECT_TRUE(folderEntries(dir.path()).contains(leftovers.first()));
+
+        accessDocument(row.access, path);
+        EXPECT_EQ(addedEntries(before, folderEntries(dir.path())),
+                  QStringList{QStringLiteral("otro.vrk")});
+    }
+}
+
+// A leftover that some save still holds, or that is not one of this document's
+// temporary files, stays.
+TEST(SaveTemporaries, OnlyUnheldTemporariesOfThisDocumentAreRemoved)
+{
+    const QString stale[] = {
+        QStringLiteral(".vrk_save_proyecto.vrk_Ab12Cd"),
+        QStringLiteral(".vrk_save_proyecto.vrk_zzzzzz"),
+    };
+    const QString held = QStringLiteral(".vrk_save_proyecto.vrk_Held00");
+    const QString unrelated[] = {
+        QStringLiteral(".vrk_save_otro.vrk_Ab12Cd"),         // another document's
+        QStringLiteral(".vrk_save_proyecto.vrk.bak_Ab12Cd"), // "proyecto.vrk.bak"'s
+        QStringLiteral(".vrk_save_Ab12Cd"),                  // no document named
+        QStringLiteral(".vrk_save_proyecto.vrk_Ab12C"),      // suffix too short
+        QStringLiteral(".vrk_save_proyecto.vrk_Ab12Cde"),    // suffix too long
+        QStringLiteral(".vrk_save_proyecto.vrk_Ab-2Cd"),     // not a generated suffix
+        QStringLiteral("vrk_save_proyecto.vrk_Ab12Cd"),
+        QStringLiteral("proyecto.vrk.corrupt-20240102-030405"),
+        QStringLiteral("notas.txt"),
+    };
+    const QString folderLike = QStringLiteral(".vrk_save_proyecto.vrk_Dir000");
+    const QString linkLike = QStringLiteral(".vrk_save_proyecto.vrk_Link00");
+
+    for (const LaterAccess access : {LaterAccess::Save, LaterAccess::Load}) {
+        SCOPED_TRACE(accessName(access));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("obra"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/proyecto.vrk");
+        writeFileBytes(path, kFirstDocument);
+        writeFileBytes(path + QStringLiteral(".bak"), kEarlierDocument);
+        for (const QString& name : stale)
+            writeFileBytes(QDir(folder).filePath(name), kFirstDocument);
+        for (const QString& name : unrelated)
+            writeFileBytes(QDir(folder).filePath(name), kFirstDocument);
+        writeFileBytes(QDir(folder).filePath(held), QByteArray());
+        ASSERT_TRUE(QDir(folder).mkdir(folderLike));
+        const QString outside = dir.filePath(QStringLiteral("fuera.vrk"));
+        writeFileBytes(outside, kFirstDocument);
+        ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                            QFile::encodeName(QDir(folder).filePath(linkLike)).constData()),
+                  0);
+
+        // A save in progress elsewhere: its own opening of the file, locked.
+        const int writer =
+            ::open(QFile::encodeName(QDir(folder).filePath(held)).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+        QStringList expected = folderEntries(folder);
+        for (const QString& name : stale)
+            expected.removeOne(name);
+        accessDocument(access, path);
+        EXPECT_EQ(folderEntries(folder), expected);
+        EXPECT_EQ(fileBytes(outside), kFirstDocument);
+
+        // Once that save has ended without removing its file, the file is a leftover.
+        ::close(writer);
+        expected.removeOne(held);
+        accessDocument(access, path);
+        EXPECT_EQ(folderEntries(folder), expected);
+    }
+}
+
+// Stands in for the replacing rename: first cleans up, and loads, the document being
+// saved, then renames.
+struct CleanupDuringRename {
+    static inline QString path;
+    static inline int cleaned = -1;
+    static inline bool loaded = false;
+    static inline bool temporaryKept = false;
+
+    static int replace(const QByteArray& from, const QByteArray& to)
+    {
+        cleaned = Velmo::removeStaleSaveTemporaries(path);
+        Project meanwhile;
+        loaded = meanwhile.loadFromJson(path);
+        temporaryKept = QFileInfo::exists(QFile::decodeName(from));
+        return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    }
+};
+
+// The save's own temporary file stays locked, and so in place, up to the replacing
+// rename, even while the document is loaded or cleaned up meanwhile.
+TEST(SaveTemporaries, SaveInProgressKeepsItsTemporaryUntilTheRename)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("proyecto.vrk"));
+    writeFileBytes(path, kFirstDocument);
+    CleanupDuringRename::path = path;
+
+    const Velmo::AtomicWriteSteps::ReplaceFn saved = Velmo::AtomicWriteSteps::replaceFile;
+    Velmo::AtomicWriteSteps::replaceFile = &CleanupDuringRename::replace;
+    QString error;
+    const bool written = Project::writeJsonBytesAtomic(path, kSecondDocument, &error);
+    Velmo::AtomicWriteSteps::replaceFile = saved;
+
+    EXPECT_TRUE(written) << qPrintable(error);
+    EXPECT_EQ(CleanupDuringRename::cleaned, 0);
+    EXPECT_TRUE(CleanupDuringRename::loaded);
+    EXPECT_TRUE(CleanupDuringRename::temporaryKept);
+    EXPECT_EQ(fileBytes(path), kSecondDocument);
     EXPECT_EQ(folderEntries(dir.path()), documentAndBackup());
 }
 
