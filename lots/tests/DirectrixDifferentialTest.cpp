@@ -21,7 +21,7 @@ using namespace Velmo;
 namespace
 {
 
-struct Lot {
+struct SampleLot {
     QList<QPointF> ring;
     QPainterPath path;
     QList<DirectrixSegmentInput> sides;
@@ -32,7 +32,7 @@ struct Scenario {
     const char* name;
     DirectrixEngineConfig config; // interiorPoint set per lot
     QList<QPainterPath> obstacles;
-    QList<Lot> lots;
+    QList<SampleLot> lots;
 };
 
 QString lengthText(double length)
@@ -41,9 +41,9 @@ QString lengthText(double length)
 }
 
 // Every side of the ring shorter than `shortSide` wants a directrix, anchored half way.
-Lot polygonLot(const QList<QPointF>& ring, const QPointF& interior, double shortSide)
+SampleLot polygonLot(const QList<QPointF>& ring, const QPointF& interior, double shortSide)
 {
-    Lot lot;
+    SampleLot lot;
     lot.ring = ring;
     lot.path = LeaderTest::polygonPath(ring);
     lot.interior = interior;
@@ -76,14 +76,14 @@ DirectrixEngineConfig config(double h, double ll, int lanes)
 
 // Rows of lots sharing their side boundaries, with chamfered front corners and a jog in
 // the back: widths, depths, chamfers and jogs vary from lot to lot.
-QList<Lot> crowdedRows(std::mt19937& rng, int rows, int perRow, const QPointF& origin)
+QList<SampleLot> crowdedRows(std::mt19937& rng, int rows, int perRow, const QPointF& origin)
 {
     std::uniform_real_distribution<double> width(5.0, 11.0);
     std::uniform_real_distribution<double> depth(12.0, 20.0);
     std::uniform_real_distribution<double> chamfer(0.6, 1.6);
     std::uniform_real_distribution<double> jog(0.5, 1.4);
     std::uniform_int_distribution<int> shape(0, 3);
-    QList<Lot> lots;
+    QList<SampleLot> lots;
     for (int row = 0; row < rows; ++row) {
         const double d = depth(rng);
         double x = origin.x();
@@ -117,11 +117,11 @@ QList<Lot> crowdedRows(std::mt19937& rng, int rows, int perRow, const QPointF& o
 }
 
 // L-shaped and notched lots: short sides inside the concave corners.
-QList<Lot> concaveLots(std::mt19937& rng, int count, const QPointF& origin)
+QList<SampleLot> concaveLots(std::mt19937& rng, int count, const QPointF& origin)
 {
     std::uniform_real_distribution<double> size(9.0, 16.0);
     std::uniform_real_distribution<double> notch(0.7, 1.8);
-    QList<Lot> lots;
+    QList<SampleLot> lots;
     for (int i = 0; i < count; ++i) {
         const double s = size(rng);
         const double n = notch(rng);
@@ -157,11 +157,11 @@ QList<Lot> concaveLots(std::mt19937& rng, int count, const QPointF& origin)
 
 // Lots whose back is a circular arc (cubic curves in the path, a point ring for the
 // dogleg chooser); their short sides are the chamfers and short pieces of the arc.
-QList<Lot> arcBackedLots(std::mt19937& rng, int count, const QPointF& origin)
+QList<SampleLot> arcBackedLots(std::mt19937& rng, int count, const QPointF& origin)
 {
     std::uniform_real_distribution<double> width(8.0, 12.0);
     std::uniform_real_distribution<double> bulge(1.0, 4.0);
-    QList<Lot> lots;
+    QList<SampleLot> lots;
     for (int i = 0; i < count; ++i) {
         const double w = width(rng);
         const double b = bulge(rng);
@@ -193,7 +193,7 @@ QList<Lot> arcBackedLots(std::mt19937& rng, int count, const QPointF& origin)
             ring << centre + QPointF(radius * std::cos(a), radius * std::sin(a));
         }
         ring << QPointF(x, y + depth) << QPointF(x, y + 1.2);
-        Lot lot = polygonLot(ring, QPointF(x + w / 2, y + depth / 2), 2.0);
+        SampleLot lot = polygonLot(ring, QPointF(x + w / 2, y + depth / 2), 2.0);
         lot.path = path;
         lots << lot;
     }
@@ -201,9 +201,9 @@ QList<Lot> arcBackedLots(std::mt19937& rng, int count, const QPointF& origin)
 }
 
 // Screen-plane lots (pixels, y down): regular polygons whose every side is short.
-QList<Lot> polygonBlobs(int count, const QPointF& origin, double radius, int sides)
+QList<SampleLot> polygonBlobs(int count, const QPointF& origin, double radius, int sides)
 {
-    QList<Lot> lots;
+    QList<SampleLot> lots;
     for (int i = 0; i < count; ++i) {
         const QPointF centre = origin + QPointF((i % 6) * 3.2 * radius, (i / 6) * 3.2 * radius);
         const QList<QPointF> ring = LeaderTest::regularRing(centre, radius, sides, 0.1 * i);
@@ -364,7 +364,7 @@ TEST_F(DirectrixDifferential, ExactShapesChooseTheLeadersThePathBooleansChose)
         DirectrixReservedAreas areas(scenario.obstacles);
         for (qsizetype i = 0; i < scenario.lots.size(); ++i) {
             SCOPED_TRACE(i);
-            const Lot& lot = scenario.lots[i];
+            const SampleLot& lot = scenario.lots[i];
             DirectrixEngineConfig c = scenario.config;
             c.interiorPoint = lot.interior;
             const QList<DirectrixPlan> expected = reference::planDistanceDirectrices(
@@ -399,7 +399,7 @@ TEST_F(DirectrixDifferential, ExactShapesChooseTheLeadersThePathBooleansChose)
 TEST_F(DirectrixDifferential, WithoutReservedPathsTheSamePlans)
 {
     std::mt19937 rng(7);
-    for (const Lot& lot : crowdedRows(rng, 1, 12, {0, 0}) + concaveLots(rng, 8, {0, 0})) {
+    for (const SampleLot& lot : crowdedRows(rng, 1, 12, {0, 0}) + concaveLots(rng, 8, {0, 0})) {
         DirectrixEngineConfig c = config(0.5, 2.0, 41);
         c.interiorPoint = lot.interior;
         EXPECT_TRUE(
@@ -416,7 +416,7 @@ TEST_F(DirectrixDifferential, PublicResolversChooseAsBefore)
     const double h = 0.5;
     const double ll = 2.0;
     QList<QPainterPath> obstacles;
-    for (const Lot& lot : crowdedRows(rng, 1, 16, {0, 0}) + concaveLots(rng, 6, {0, 40})) {
+    for (const SampleLot& lot : crowdedRows(rng, 1, 16, {0, 0}) + concaveLots(rng, 6, {0, 40})) {
         QList<ScreenLeaderProblem> problems;
         for (const DirectrixSegmentInput& s : lot.sides) {
             const QPointF d = s.end - s.start;

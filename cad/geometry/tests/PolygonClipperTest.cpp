@@ -276,8 +276,8 @@ TEST(PolygonClipper, SignedAreaOrientation)
 TEST(PolygonClipper, ScaleOfTheGrid)
 {
     // Two squares 3 µm apart overlap on the nanometre grid and not on the default one.
-    const QList<QPolygonF> a{rect(0, 0, 10, 10)};
-    const QList<QPolygonF> b{rect(10 - 3e-6, 0, 20, 10)};
+    const QList<QPolygonF> a{rectanglePolygon(0, 0, 10, 10)};
+    const QList<QPolygonF> b{rectanglePolygon(10 - 3e-6, 0, 20, 10)};
     QList<QPolygonF> fine;
     ASSERT_TRUE(PolygonClipper::boolean(PolygonBooleanOp::Intersection, a, b,
                                         PolygonFillRule::NonZero, fine, nullptr, 1e9));
@@ -295,8 +295,8 @@ TEST(PolygonClipper, ScaleOfTheGrid)
     // The range shrinks with the scale; a scale that is not positive is refused.
     QString error;
     QList<QPolygonF> out;
-    EXPECT_FALSE(PolygonClipper::boolean(PolygonBooleanOp::Union, {rect(0, 0, 5e9, 1)}, {},
-                                         PolygonFillRule::NonZero, out, &error, 1e9));
+    EXPECT_FALSE(PolygonClipper::boolean(PolygonBooleanOp::Union, {rectanglePolygon(0, 0, 5e9, 1)},
+                                         {}, PolygonFillRule::NonZero, out, &error, 1e9));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(PolygonClipper::boolean(PolygonBooleanOp::Union, a, {}, PolygonFillRule::NonZero,
                                          out, nullptr, 0.0));
