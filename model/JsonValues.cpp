@@ -1,5 +1,9 @@
 #include "model/JsonValues.h"
 
+#include <QLocale>
+#include <QMetaType>
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -63,9 +67,14 @@ QString jsonValueToString(const QJsonValue& value)
     if (!value.isDouble())
         return QString();
     const double d = value.toDouble();
-    if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e15)
-        return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', 15);
+    if (!std::isfinite(d) || d != std::trunc(d))
+        return QString::number(d, 'g', 15);
+    // A JSON integer keeps its own digits, also beyond 2^53 where the double would
+    // round them. (Up to 2^53 a whole double reports itself as an integer too, with
+    // the same value.)
+    if (value.toVariant().metaType().id() == QMetaType::LongLong)
+        return QString::number(value.toInteger());
+    return QString::number(d, 'f', QLocale::FloatingPointShortest);
 }
 
 QColor colorFromJson(const QJsonObject& object, const QString& key, const QColor& fallback)

@@ -50,8 +50,11 @@ inline int intElement(const QJsonValue& value)
     return wholeNumberOr(value, 0);
 }
 
-// A JSON string unchanged; a number as decimal text (a whole value without fraction
-// or exponent, any other value with up to 15 significant digits); anything else "".
+// A JSON string unchanged; a number as decimal text: a whole value as plain digits,
+// without fraction or exponent, however large (an integer that the JSON text spelled
+// out keeps every digit; a double gives the shortest digits that read back to it,
+// padded with zeros); any other value with up to 15 significant digits. Anything
+// else gives "".
 QString jsonValueToString(const QJsonValue& value);
 
 // ---- a member of an object (the key as Latin-1 literal or as QString)

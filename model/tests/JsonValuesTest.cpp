@@ -40,7 +40,96 @@ QJsonObject parseObject(const char* json)
     return doc.object();
 }
 
+// The value as a project document carries it: written to JSON text and read back.
+QJsonValue throughText(const QJsonValue& value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QJsonDocument::fromJson(text).array().at(0);
+}
+
+QString digitsWithZeros(const char* lead, int zeros)
+{
+    return QString::fromLatin1(lead) + QString(zeros, QLatin1Char('0'));
+}
+
 } // namespace
+
+TEST(JsonValues, TextOfAValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        QJsonValue value;
+        QString text;
+    };
+    const Row rows[] = {
+        {"string_unchanged", QJsonValue(QStringLiteral(" P1 ")), QStringLiteral(" P1 ")},
+        {"small_whole", QJsonValue(7.0), QStringLiteral("7")},
+        {"fraction", QJsonValue(7.25), QStringLiteral("7.25")},
+        {"half", QJsonValue(0.5), QStringLiteral("0.5")},
+        {"fifteen_significant_digits", QJsonValue(1.0 / 3.0), QStringLiteral("0.333333333333333")},
+        {"negative_zero", QJsonValue(-0.0), QStringLiteral("0")},
+        // Whole values never take an exponent, however large.
+        {"ten_to_the_15", QJsonValue(1e15), QStringLiteral("1000000000000000")},
+        {"minus_ten_to_the_15", QJsonValue(-1e15), QStringLiteral("-1000000000000000")},
+        {"two_to_the_53", QJsonValue(9007199254740992.0), QStringLiteral("9007199254740992")},
+        {"beyond_two_to_the_53", QJsonValue(9007199254740994.0),
+         QStringLiteral("9007199254740994")},
+        // The double nearest to 123456789012345678.
+        {"rounded_by_the_double", QJsonValue(123456789012345678.0),
+         QStringLiteral("123456789012345680")},
+        {"integer_keeps_every_digit", QJsonValue(qint64(123456789012345678)),
+         QStringLiteral("123456789012345678")},
+        {"ten_to_the_300", QJsonValue(1e300), digitsWithZeros("1", 300)},
+        {"minus_ten_to_the_300", QJsonValue(-1e300), digitsWithZeros("-1", 300)},
+        // Only an in-memory value can hold these; they are no whole values.
+        {"nan", QJsonValue(nan), QStringLiteral("nan")},
+        {"infinity", QJsonValue(inf), QStringLiteral("inf")},
+        {"minus_infinity", QJsonValue(-inf), QStringLiteral("-inf")},
+        {"bool", QJsonValue(true), QString()},
+        {"null", QJsonValue(), QString()},
+        {"array", QJsonValue(QJsonArray{1}), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(jsonValueToString(row.value), row.text);
+    }
+}
+
+TEST(JsonValues, TextOfANumberReadFromADocument)
+{
+    struct Row {
+        const char* json;
+        QString text;
+    };
+    const Row rows[] = {
+        {"[1000000000000000]", QStringLiteral("1000000000000000")},
+        {"[1e15]", QStringLiteral("1000000000000000")},
+        {"[1e+16]", QStringLiteral("10000000000000000")},
+        {"[-1000000000000000]", QStringLiteral("-1000000000000000")},
+        {"[123456789012345678]", QStringLiteral("123456789012345678")},
+        {"[9223372036854775807]", QStringLiteral("9223372036854775807")},
+        {"[1e300]", digitsWithZeros("1", 300)},
+        {"[7.0]", QStringLiteral("7")},
+        {"[7.25]", QStringLiteral("7.25")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        EXPECT_EQ(jsonValueToString(parseArray(row.json).at(0)), row.text);
+    }
+    // A document cannot carry NaN or infinity: the writer turns them into null.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double d : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(jsonValueToString(throughText(QJsonValue(d))), QString());
+    }
+    // What a whole double becomes on the way through a file reads as before.
+    for (const double d : {1e15, 123456789012345678.0, 1152921504606846976.0, 1e300}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(jsonValueToString(throughText(QJsonValue(d))), jsonValueToString(QJsonValue(d)));
+    }
+}
 
 TEST(JsonValues, TypedReaders)
 {
@@ -232,4 +321,23 @@ TEST(VertexRecord, WhatEachRecordCarries)
     EXPECT_EQ(fromNumber.pos, Vec3{});
     EXPECT_TRUE(fromNumber.id.isEmpty());
     EXPECT_FALSE(fromNumber.qa_vertex_id.isNull());
+}
+
+// A numeric vertex name of 10^15 or more reads as plain digits in both records.
+TEST(VertexRecord, LargeNumericNamesReadAsPlainDigits)
+{
+    const Project project;
+    const Lot lot = project.lotFromJson(parseObject(
+        R"({"vertices": [{"pos": [0, 0], "id": 1000000000000000},
+                         {"pos": [1, 0], "id": -2e16}, {"pos": [1, 1], "id": 7.25}]})"));
+    ASSERT_EQ(lot.vertices.size(), 3);
+    EXPECT_EQ(lot.vertices[0].id, QStringLiteral("1000000000000000"));
+    EXPECT_EQ(lot.vertices[1].id, QStringLiteral("-20000000000000000"));
+    EXPECT_EQ(lot.vertices[2].id, QStringLiteral("7.25"));
+
+    SectionIdRepair ids(QStringLiteral("CAD_BASE"));
+    const Project::LineData line = cadLineFromJson(
+        parseObject(R"({"vertices": [{"pos": [0, 0], "id": 123456789012345678}]})"), 0, ids);
+    ASSERT_EQ(line.vertices.size(), 1);
+    EXPECT_EQ(line.vertices[0].id, QStringLiteral("123456789012345678"));
 }
