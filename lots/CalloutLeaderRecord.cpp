@@ -1,5 +1,7 @@
 #include "lots/CalloutLeaderRecord.h"
 
+#include "model/JsonValues.h"
+
 #include <QJsonArray>
 #include <QPainter>
 
@@ -14,19 +16,6 @@ namespace
 const QLatin1String kBranches("branches");
 const QLatin1String kPoints("points");
 const QLatin1String kTransform("transform");
-
-QJsonArray xy(const QPointF& p)
-{
-    return QJsonArray{p.x(), p.y()};
-}
-
-QPointF pointOf(const QJsonValue& value)
-{
-    const QJsonArray a = value.toArray();
-    if (a.size() < 2)
-        return QPointF();
-    return QPointF(a.at(0).toDouble(0.0), a.at(1).toDouble(0.0));
-}
 
 QTransform matrixOf(const QJsonObject& leader)
 {
@@ -46,7 +35,7 @@ QList<QList<QPointF>> localBranches(const QJsonObject& leader)
         QList<QPointF> pts;
         const QJsonArray points = b.toObject().value(kPoints).toArray();
         for (const QJsonValue& p : points)
-            pts.append(pointOf(p));
+            pts.append(pointFromArray(p));
         out.append(pts);
     }
     return out;
@@ -58,11 +47,8 @@ QJsonObject fromPoints(const QList<QPointF>& points, double arrowSize)
 {
     if (points.size() < 2)
         return QJsonObject();
-    QJsonArray pts;
-    for (const QPointF& p : points)
-        pts.append(xy(p));
     QJsonObject branch;
-    branch.insert(kPoints, pts);
+    branch.insert(kPoints, pointListArray(points));
     branch.insert(QLatin1String("dogleg"), false);
 
     QJsonObject o;
@@ -71,7 +57,7 @@ QJsonObject fromPoints(const QList<QPointF>& points, double arrowSize)
     o.insert(QLatin1String("arrow_size"), arrowSize);
     o.insert(QLatin1String("arrow"), true);
     o.insert(QLatin1String("text_height"), 2.5 * arrowSize);
-    o.insert(QLatin1String("text_pos"), xy(points.last()));
+    o.insert(QLatin1String("text_pos"), pointArray(points.last()));
     o.insert(QLatin1String("text"), QString());
     o.insert(QLatin1String("font_family"), QStringLiteral("Arial"));
     o.insert(kBranches, QJsonArray{branch});

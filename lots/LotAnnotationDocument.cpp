@@ -1,5 +1,7 @@
 #include "lots/LotAnnotationDocument.h"
 
+#include "model/JsonValues.h"
+
 #include <QChar>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -206,24 +208,6 @@ QByteArray editGeometryFingerprint(const QList<Vertex>& vertices)
 
 // ---- JSON helpers
 
-QJsonArray editPointJson(const QPointF& point)
-{
-    return QJsonArray{point.x(), point.y()};
-}
-
-std::optional<QPointF> editReadPoint(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    if (array.size() != 2 || !array.at(0).isDouble() || !array.at(1).isDouble())
-        return std::nullopt;
-    const QPointF p(array.at(0).toDouble(), array.at(1).toDouble());
-    if (!finitePoint(p))
-        return std::nullopt;
-    return p;
-}
-
 bool editKeysExactly(const QJsonObject& object, const QStringList& required,
                      const QStringList& optional)
 {
@@ -249,14 +233,14 @@ QJsonObject editPlacementJson(const AnnotationManualPlacement& p)
     if (p.hidden)
         o.insert(QStringLiteral("hidden"), *p.hidden);
     if (p.position)
-        o.insert(QStringLiteral("position"), editPointJson(*p.position));
+        o.insert(QStringLiteral("position"), pointArray(*p.position));
     if (p.rotation)
         o.insert(QStringLiteral("rotation"), *p.rotation);
     if (p.directrix) {
         o.insert(QStringLiteral("directrix"),
                  QJsonObject{{QStringLiteral("anchor"), p.directrix->anchor},
-                             {QStringLiteral("elbow"), editPointJson(p.directrix->elbow)},
-                             {QStringLiteral("text"), editPointJson(p.directrix->text)},
+                             {QStringLiteral("elbow"), pointArray(p.directrix->elbow)},
+                             {QStringLiteral("text"), pointArray(p.directrix->text)},
                              {QStringLiteral("pinned"), p.directrix->pinned}});
     }
     if (p.arcRadius)
@@ -314,7 +298,8 @@ std::optional<AnnotationManualPlacement> editPlacementFromJson(const QJsonValue&
         p.hidden = hidden.toBool();
     }
     if (o.contains(QLatin1String("position"))) {
-        p.position = editReadPoint(o.value(QLatin1String("position")));
+        p.position =
+            finitePointFromPair(o.value(QLatin1String("position")), PairElements::NumbersOnly);
         if (!p.position)
             return std::nullopt;
     }
@@ -332,8 +317,10 @@ std::optional<AnnotationManualPlacement> editPlacementFromJson(const QJsonValue&
         if (!editKeysExactly(d, directrixKeys) || !d.value(QLatin1String("anchor")).isString() ||
             !d.value(QLatin1String("pinned")).isBool())
             return std::nullopt;
-        const std::optional<QPointF> elbow = editReadPoint(d.value(QLatin1String("elbow")));
-        const std::optional<QPointF> text = editReadPoint(d.value(QLatin1String("text")));
+        const std::optional<QPointF> elbow =
+            finitePointFromPair(d.value(QLatin1String("elbow")), PairElements::NumbersOnly);
+        const std::optional<QPointF> text =
+            finitePointFromPair(d.value(QLatin1String("text")), PairElements::NumbersOnly);
         if (!elbow || !text)
             return std::nullopt;
         p.directrix = AnnotationDirectrix{d.value(QLatin1String("anchor")).toString(), *elbow,

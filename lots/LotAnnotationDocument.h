@@ -103,9 +103,8 @@ QString editPlacementKey(const AnnotationEditTarget& target, const AnnotationEdi
 // 4096 code units.
 QByteArray editGeometryFingerprint(const QList<Vertex>& vertices);
 
-// JSON helpers of the stored form. Points are [x, y] arrays of two finite numbers.
-QJsonArray editPointJson(const QPointF& point);
-std::optional<QPointF> editReadPoint(const QJsonValue& value);
+// JSON helpers of the stored form. Points are [x, y] arrays of two finite numbers
+// (pointArray and finitePointFromPair with PairElements::NumbersOnly, model/JsonValues.h).
 bool editKeysExactly(const QJsonObject& object, const QStringList& required,
                      const QStringList& optional = {});
 QJsonObject editPlacementJson(const AnnotationManualPlacement& placement);

@@ -1,6 +1,7 @@
 #include "lots/LotAnnotationEditing.h"
 
 #include "dxf_export/entities/DxfMultileaderGeometry.h"
+#include "model/JsonValues.h"
 
 #include <QJsonArray>
 #include <QObject>
@@ -192,8 +193,7 @@ bool exportLotChecked(const QJsonObject& lotJson, Lot* lot)
         Vertex v;
         v.pos = Vec3{xyz.at(0).toDouble(), xyz.at(1).toDouble(),
                      xyz.size() > 2 ? xyz.at(2).toDouble() : 0.0};
-        const QJsonValue id = o.value(QLatin1String("id"));
-        v.id = id.toVariant().toString();
+        v.id = jsonValueToString(o.value(QLatin1String("id")));
         const QJsonValue bulge = o.value(QLatin1String("bulge"));
         v.bulge = bulge.isDouble() ? bulge.toDouble() : 0.0;
         const QJsonValue qa = o.value(QLatin1String("qa_vertex_id"));

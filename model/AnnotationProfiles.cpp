@@ -1,6 +1,7 @@
 // Annotation profiles: named sets of annotation style defaults kept in the project,
 // and the per-lot annotation styles that the active profile's snapshot carries.
 
+#include "model/JsonValues.h"
 #include "model/Project.h"
 
 #include <QJsonArray>
@@ -29,24 +30,10 @@ QJsonObject Project::annotationStyleJson(const Lot& lot) const
     QJsonObject style;
     style.insert(QLatin1String("labels_hidden"), lot.labels_hidden);
     if (lot.central_label_offset.x() != 0.0 || lot.central_label_offset.y() != 0.0)
-        style.insert(QLatin1String("central_label_offset"),
-                     QJsonArray{lot.central_label_offset.x(), lot.central_label_offset.y()});
-    if (!lot.directrix_overrides.isEmpty()) {
-        // Ordered by anchor so that the same style always gives the same JSON.
-        QStringList anchors = lot.directrix_overrides.keys();
-        anchors.sort();
-        QJsonArray overrides;
-        for (const QString& anchor : std::as_const(anchors)) {
-            const DirectrixOverride o = lot.directrix_overrides.value(anchor);
-            overrides.append(QJsonObject{
-                {QLatin1String("anchor_vertex_id"), o.anchorVertexId},
-                {QLatin1String("elbow"), QJsonArray{o.elbow.x(), o.elbow.y()}},
-                {QLatin1String("text_anchor"), QJsonArray{o.textAnchor.x(), o.textAnchor.y()}},
-                {QLatin1String("pinned"), o.pinned},
-            });
-        }
-        style.insert(QLatin1String("directrix_overrides"), overrides);
-    }
+        style.insert(QLatin1String("central_label_offset"), pointArray(lot.central_label_offset));
+    if (!lot.directrix_overrides.isEmpty())
+        style.insert(QLatin1String("directrix_overrides"),
+                     directrixOverridesToJson(lot.directrix_overrides));
     return style;
 }
 

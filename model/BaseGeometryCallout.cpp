@@ -3,7 +3,8 @@
 
 #include "model/BaseGeometryCallout.h"
 
-#include <QJsonArray>
+#include "model/JsonValues.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
@@ -15,32 +16,6 @@ namespace Velmo::BaseGeometryCallout
 
 namespace
 {
-
-bool boolOr(const QJsonObject& o, QLatin1String key, bool fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-// An array of exactly two elements, non-numbers counting as 0, both finite.
-std::optional<QPointF> pointOf(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray a = value.toArray();
-    if (a.size() != 2)
-        return std::nullopt;
-    const double x = a.at(0).toDouble(0.0);
-    const double y = a.at(1).toDouble(0.0);
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return std::nullopt;
-    return QPointF(x, y);
-}
-
-QJsonArray pointArray(const QPointF& p)
-{
-    return QJsonArray{p.x(), p.y()};
-}
 
 // Exactly (0, 0); a NaN coordinate counts as non-zero.
 bool isExactOrigin(const QPointF& p)
@@ -99,8 +74,12 @@ Settings Settings::fromJson(const QJsonObject& object)
         object.value(QLatin1String("text")).toString().trimmed().toLower() == QLatin1String("layer")
             ? TextSource::Layer
             : TextSource::Name;
-    s.offset = pointOf(object.value(QLatin1String("offset"))).value_or(QPointF());
-    s.labelOffset = pointOf(object.value(QLatin1String("label_offset"))).value_or(QPointF());
+    s.offset =
+        finitePointFromPair(object.value(QLatin1String("offset")), PairElements::NonNumbersReadZero)
+            .value_or(QPointF());
+    s.labelOffset = finitePointFromPair(object.value(QLatin1String("label_offset")),
+                                        PairElements::NonNumbersReadZero)
+                        .value_or(QPointF());
 
     const QJsonValue segment = object.value(QLatin1String("segment"));
     if (segment.isDouble()) {
@@ -114,7 +93,8 @@ Settings Settings::fromJson(const QJsonObject& object)
         if (t.isDouble() && std::isfinite(t.toDouble()))
             s.segmentT = std::clamp(t.toDouble(), 0.0, 1.0);
     }
-    s.elbow = pointOf(object.value(QLatin1String("elbow")));
+    s.elbow =
+        finitePointFromPair(object.value(QLatin1String("elbow")), PairElements::NonNumbersReadZero);
     return s;
 }
 

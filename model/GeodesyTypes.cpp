@@ -1,5 +1,7 @@
 #include "model/GeodesyTypes.h"
 
+#include "model/JsonValues.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -11,38 +13,6 @@ namespace Velmo
 
 namespace
 {
-
-QJsonArray vec3Json(const Vec3& v)
-{
-    return QJsonArray{v.x, v.y, v.z};
-}
-
-// Reads [a, b(, c)]: only arrays with at least two elements count; an element that is
-// not a number reads 0; the third slot is 0 when absent.
-Vec3 vec3FromJson(const QJsonValue& value)
-{
-    Vec3 out;
-    const QJsonArray array = value.toArray();
-    if (array.size() < 2)
-        return out;
-    out.x = array.at(0).toDouble(0.0);
-    out.y = array.at(1).toDouble(0.0);
-    if (array.size() >= 3)
-        out.z = array.at(2).toDouble(0.0);
-    return out;
-}
-
-double numberOr(const QJsonObject& object, const QString& key, double fallback)
-{
-    const QJsonValue value = object.value(key);
-    return value.isDouble() ? value.toDouble() : fallback;
-}
-
-bool boolOr(const QJsonObject& object, const QString& key, bool fallback)
-{
-    const QJsonValue value = object.value(key);
-    return value.isBool() ? value.toBool() : fallback;
-}
 
 // A residual alarm: missing or mistyped keeps the default; a number that is not
 // greater than 0 switches the alarm off.
@@ -126,8 +96,8 @@ QJsonObject LocalCalibrationPointPair::toJson() const
 {
     QJsonObject o;
     o.insert(QStringLiteral("id"), id);
-    o.insert(QStringLiteral("utm"), vec3Json(utm));
-    o.insert(QStringLiteral("local"), vec3Json(local));
+    o.insert(QStringLiteral("utm"), vec3Array(utm));
+    o.insert(QStringLiteral("local"), vec3Array(local));
     o.insert(QStringLiteral("has_height"), hasHeight);
     o.insert(QStringLiteral("role"), localCalibrationPointRoleId(role));
     o.insert(QStringLiteral("vertical_role"), localCalibrationPointRoleId(effectiveVerticalRole()));
@@ -140,8 +110,8 @@ LocalCalibrationPointPair LocalCalibrationPointPair::fromJson(const QJsonObject&
     pair.id = object.value(QStringLiteral("id")).toString();
     const QJsonValue utmValue = object.value(QStringLiteral("utm"));
     const QJsonValue localValue = object.value(QStringLiteral("local"));
-    pair.utm = vec3FromJson(utmValue);
-    pair.local = vec3FromJson(localValue);
+    vec3FromArray(utmValue, pair.utm);
+    vec3FromArray(localValue, pair.local);
     const QJsonValue heightFlag = object.value(QStringLiteral("has_height"));
     if (heightFlag.isBool())
         pair.hasHeight = heightFlag.toBool();

@@ -1,6 +1,9 @@
 #include "model/Lot.h"
 
+#include "model/JsonValues.h"
 #include "model/Uuid.h"
+
+#include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
@@ -409,6 +412,39 @@ QString normalizedManzanaToken(const QString& token)
 {
     const QString t = token.trimmed().toUpper();
     return t.isEmpty() ? QStringLiteral("S/M") : t;
+}
+
+QJsonArray directrixOverridesToJson(const QHash<QString, DirectrixOverride>& overrides)
+{
+    // In anchor order, so that equal lots always write equal documents.
+    QStringList anchors = overrides.keys();
+    std::sort(anchors.begin(), anchors.end());
+    QJsonArray array;
+    for (const QString& anchor : anchors) {
+        const DirectrixOverride& d = overrides[anchor];
+        array.append(QJsonObject{{QLatin1String("anchor_vertex_id"), d.anchorVertexId},
+                                 {QLatin1String("elbow"), pointArray(d.elbow)},
+                                 {QLatin1String("text_anchor"), pointArray(d.textAnchor)},
+                                 {QLatin1String("pinned"), d.pinned}});
+    }
+    return array;
+}
+
+QHash<QString, DirectrixOverride> directrixOverridesFromJson(const QJsonValue& value)
+{
+    QHash<QString, DirectrixOverride> overrides;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject o = element.toObject();
+        DirectrixOverride d;
+        d.anchorVertexId = stringOr(o, QLatin1String("anchor_vertex_id"));
+        if (d.anchorVertexId.isEmpty())
+            continue;
+        d.elbow = pointFromArray(o.value(QLatin1String("elbow")));
+        d.textAnchor = pointFromArray(o.value(QLatin1String("text_anchor")));
+        d.pinned = boolOr(o, QLatin1String("pinned"), true);
+        overrides.insert(d.anchorVertexId, d);
+    }
+    return overrides;
 }
 
 } // namespace Velmo

@@ -8,7 +8,9 @@
 
 #include <QColor>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -90,6 +92,14 @@ struct DirectrixOverride {
 
     friend bool operator==(const DirectrixOverride&, const DirectrixOverride&) = default;
 };
+
+// The "directrix_overrides" array of the lot record and of the annotation style:
+// {"anchor_vertex_id", "elbow" [x, y], "text_anchor" [x, y], "pinned"} per override,
+// in anchor order, so that equal lots always write equal documents.
+QJsonArray directrixOverridesToJson(const QHash<QString, DirectrixOverride>& overrides);
+// Elements without a non-empty anchor are skipped; a later element with the same
+// anchor replaces an earlier one; "pinned" defaults to true.
+QHash<QString, DirectrixOverride> directrixOverridesFromJson(const QJsonValue& value);
 
 // One parcel ("lote").
 //

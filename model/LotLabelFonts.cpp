@@ -1,5 +1,7 @@
 #include "model/LotLabelFonts.h"
 
+#include "model/JsonValues.h"
+
 namespace Velmo
 {
 
@@ -28,12 +30,6 @@ QString effectiveGlobal(const LotLabelFonts& fonts)
 {
     const QString g = fonts.global.trimmed();
     return g.isEmpty() ? arialFamily() : g;
-}
-
-QString trimmedString(const QJsonObject& object, QLatin1String key)
-{
-    const QJsonValue v = object.value(key);
-    return v.isString() ? v.toString().trimmed() : QString();
 }
 
 } // namespace
@@ -74,9 +70,9 @@ QJsonObject LotLabelFonts::toJson() const
 LotLabelFonts LotLabelFonts::fromJson(const QJsonObject& object)
 {
     LotLabelFonts fonts;
-    fonts.global = trimmedString(object, QLatin1String("global"));
+    fonts.global = stringOr(object, QLatin1String("global")).trimmed();
     for (int k = 0; k < kLotLabelFontKindCount; ++k)
-        fonts.byKind[k] = trimmedString(object, kindKey(k));
+        fonts.byKind[k] = stringOr(object, kindKey(k)).trimmed();
     return fonts;
 }
 

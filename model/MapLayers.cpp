@@ -1,10 +1,11 @@
 #include "model/MapLayers.h"
 
+#include "model/JsonValues.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Velmo
 {
@@ -12,35 +13,9 @@ namespace Velmo
 namespace
 {
 
-QString textOr(const QJsonObject& o, QLatin1String key, const QString& fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-bool flagOr(const QJsonObject& o, QLatin1String key, bool fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-// A JSON number with a whole value inside the int range, else the fallback.
-int integerOr(const QJsonObject& o, QLatin1String key, int fallback)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        return fallback;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(d);
-}
-
 double opacityFrom(const QJsonObject& o, QLatin1String key)
 {
-    const QJsonValue v = o.value(key);
-    const double d = v.isDouble() ? v.toDouble() : 1.0;
+    const double d = numberOr(o, key, 1.0);
     return std::isfinite(d) ? std::clamp(d, 0.0, 1.0) : 1.0;
 }
 
@@ -72,16 +47,16 @@ QJsonObject ProjectBasemapSettings::toJson() const
 ProjectBasemapSettings ProjectBasemapSettings::fromJson(const QJsonObject& o)
 {
     ProjectBasemapSettings s;
-    s.enabled = flagOr(o, QLatin1String("enabled"), s.enabled);
-    const QString provider = textOr(o, QLatin1String("provider"), QString()).trimmed();
+    s.enabled = boolOr(o, QLatin1String("enabled"), s.enabled);
+    const QString provider = stringOr(o, QLatin1String("provider")).trimmed();
     if (!provider.isEmpty())
         s.provider = provider;
     s.opacity = opacityFrom(o, QLatin1String("opacity"));
     s.pdf_prefetch_timeout_ms = std::max(
-        1000, integerOr(o, QLatin1String("pdf_prefetch_timeout_ms"), s.pdf_prefetch_timeout_ms));
+        1000, intOr(o, QLatin1String("pdf_prefetch_timeout_ms"), s.pdf_prefetch_timeout_ms));
     s.warn_on_approximate_datum =
-        flagOr(o, QLatin1String("warn_on_approximate_datum"), s.warn_on_approximate_datum);
-    s.tint_enabled = flagOr(o, QLatin1String("tint_enabled"), s.tint_enabled);
+        boolOr(o, QLatin1String("warn_on_approximate_datum"), s.warn_on_approximate_datum);
+    s.tint_enabled = boolOr(o, QLatin1String("tint_enabled"), s.tint_enabled);
     s.tint_color = colorFrom(o, QLatin1String("tint_color"));
     return s;
 }
@@ -130,30 +105,30 @@ QJsonObject ProjectExternalMapLayer::toJson() const
 ProjectExternalMapLayer ProjectExternalMapLayer::fromJson(const QJsonObject& o)
 {
     ProjectExternalMapLayer l;
-    l.id = textOr(o, QLatin1String("id"), QString());
-    l.name = textOr(o, QLatin1String("name"), QString());
-    l.service_type = textOr(o, QLatin1String("service_type"), l.service_type);
-    l.url = textOr(o, QLatin1String("url"), QString());
-    l.layers = textOr(o, QLatin1String("layers"), QString());
-    l.attribution = textOr(o, QLatin1String("attribution"), QString());
-    const QString crs = textOr(o, QLatin1String("wms_crs"), QString());
+    l.id = stringOr(o, QLatin1String("id"));
+    l.name = stringOr(o, QLatin1String("name"));
+    l.service_type = stringOr(o, QLatin1String("service_type"), l.service_type);
+    l.url = stringOr(o, QLatin1String("url"));
+    l.layers = stringOr(o, QLatin1String("layers"));
+    l.attribution = stringOr(o, QLatin1String("attribution"));
+    const QString crs = stringOr(o, QLatin1String("wms_crs"));
     if (!crs.trimmed().isEmpty())
         l.wms_crs = crs;
-    const QString version = textOr(o, QLatin1String("wms_version"), QString());
+    const QString version = stringOr(o, QLatin1String("wms_version"));
     if (!version.trimmed().isEmpty())
         l.wms_version = version;
-    l.is_visible = flagOr(o, QLatin1String("is_visible"), l.is_visible);
+    l.is_visible = boolOr(o, QLatin1String("is_visible"), l.is_visible);
     l.opacity = opacityFrom(o, QLatin1String("opacity"));
-    l.draw_order = integerOr(o, QLatin1String("draw_order"), 0);
-    l.max_zoom = std::clamp(integerOr(o, QLatin1String("max_zoom"), l.max_zoom), 1, 22);
-    l.transparent = flagOr(o, QLatin1String("transparent"), l.transparent);
-    l.render_quality = textOr(o, QLatin1String("render_quality"), l.render_quality);
+    l.draw_order = intOr(o, QLatin1String("draw_order"), 0);
+    l.max_zoom = std::clamp(intOr(o, QLatin1String("max_zoom"), l.max_zoom), 1, 22);
+    l.transparent = boolOr(o, QLatin1String("transparent"), l.transparent);
+    l.render_quality = stringOr(o, QLatin1String("render_quality"), l.render_quality);
     l.render_quality = l.normalizedRenderQuality();
-    l.query_enabled = flagOr(o, QLatin1String("query_enabled"), l.query_enabled);
+    l.query_enabled = boolOr(o, QLatin1String("query_enabled"), l.query_enabled);
     const QColor highlight = colorFrom(o, QLatin1String("highlight_color"));
     if (highlight.isValid())
         l.highlight_color = highlight;
-    l.tint_enabled = flagOr(o, QLatin1String("tint_enabled"), l.tint_enabled);
+    l.tint_enabled = boolOr(o, QLatin1String("tint_enabled"), l.tint_enabled);
     l.tint_color = colorFrom(o, QLatin1String("tint_color"));
     return l;
 }

@@ -12,15 +12,6 @@ namespace Velmo
 namespace
 {
 
-// A value that is not a number counts as 0 (fully transparent) rather than leaking
-// NaN into the file, where it would turn into null.
-double clampedOpacity(double value)
-{
-    if (std::isnan(value))
-        return 0.0;
-    return std::clamp(value, 0.0, 1.0);
-}
-
 bool finitePoint(const QPointF& p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
@@ -31,31 +22,18 @@ double cross(const QPointF& u, const QPointF& v)
     return u.x() * v.y() - u.y() * v.x();
 }
 
-QString stringMember(const QJsonObject& o, QLatin1String key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : QString();
-}
-
-bool boolMember(const QJsonObject& o, QLatin1String key, bool fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-double numberMember(const QJsonObject& o, QLatin1String key, double fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isDouble() ? v.toDouble() : fallback;
-}
-
-// A whole number that fits an int, else the fallback.
-int intMember(const QJsonObject& o, QLatin1String key, int fallback)
-{
-    return o.value(key).toInt(fallback);
-}
-
 } // namespace
+
+double clampedLayerOpacity(double opacity)
+{
+    return std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
+}
+
+QString storedLayerSourcePath(const QJsonObject& record)
+{
+    const QJsonValue path = record.value(QLatin1String("source_path"));
+    return path.isString() ? path.toString() : stringOr(record, QLatin1String("path"));
+}
 
 bool OrthomosaicLayer::hasManualWorldQuad() const
 {
@@ -84,11 +62,7 @@ bool OrthomosaicLayer::hasManualWorldQuad() const
 QJsonObject OrthomosaicLayer::toJson() const
 {
     QJsonObject o;
-    o.insert(QLatin1String("id"), id);
-    o.insert(QLatin1String("name"), name);
-    o.insert(QLatin1String("source_path"), source_path);
-    o.insert(QLatin1String("is_visible"), is_visible);
-    o.insert(QLatin1String("opacity"), clampedOpacity(opacity));
+    writeLayerFileFields(o, *this, source_path);
     o.insert(QLatin1String("draw_order"), draw_order);
     if (pdf_page > 0) {
         o.insert(QLatin1String("pdf_page"), pdf_page);
@@ -107,12 +81,8 @@ QJsonObject OrthomosaicLayer::toJson() const
     }
     if (manual_placement) {
         o.insert(QLatin1String("manual_placement"), true);
-        if (hasManualWorldQuad()) {
-            QJsonArray quad;
-            for (const QPointF& p : manual_world_quad)
-                quad.append(QJsonArray{p.x(), p.y()});
-            o.insert(QLatin1String("manual_world_quad"), quad);
-        }
+        if (hasManualWorldQuad())
+            o.insert(QLatin1String("manual_world_quad"), pointListArray(manual_world_quad));
         QJsonArray controls;
         const qsizetype pairs = std::min(control_image_points.size(), control_world_points.size());
         for (qsizetype i = 0; i < pairs; ++i) {
@@ -136,32 +106,21 @@ QJsonObject OrthomosaicLayer::toJson() const
 OrthomosaicLayer OrthomosaicLayer::fromJson(const QJsonObject& record)
 {
     OrthomosaicLayer layer;
-    layer.id = stringMember(record, QLatin1String("id"));
-    layer.name = stringMember(record, QLatin1String("name"));
-    if (const QJsonValue path = record.value(QLatin1String("source_path")); path.isString())
-        layer.source_path = path.toString();
-    else
-        layer.source_path = stringMember(record, QLatin1String("path"));
-    layer.is_visible = boolMember(record, QLatin1String("is_visible"), true);
-    layer.opacity = clampedOpacity(numberMember(record, QLatin1String("opacity"), 1.0));
-    layer.draw_order = intMember(record, QLatin1String("draw_order"), 0);
-    layer.raster_width = intMember(record, QLatin1String("raster_width"), 0);
-    layer.raster_height = intMember(record, QLatin1String("raster_height"), 0);
-    layer.min_x = numberMember(record, QLatin1String("min_x"), 0.0);
-    layer.min_y = numberMember(record, QLatin1String("min_y"), 0.0);
-    layer.max_x = numberMember(record, QLatin1String("max_x"), 0.0);
-    layer.max_y = numberMember(record, QLatin1String("max_y"), 0.0);
-    layer.pdf_page = std::max(0, intMember(record, QLatin1String("pdf_page"), 0));
+    readLayerFileFields(record, 1.0, layer);
+    layer.draw_order = intOr(record, QLatin1String("draw_order"), 0);
+    layer.raster_width = intOr(record, QLatin1String("raster_width"), 0);
+    layer.raster_height = intOr(record, QLatin1String("raster_height"), 0);
+    layer.min_x = numberOr(record, QLatin1String("min_x"), 0.0);
+    layer.min_y = numberOr(record, QLatin1String("min_y"), 0.0);
+    layer.max_x = numberOr(record, QLatin1String("max_x"), 0.0);
+    layer.max_y = numberOr(record, QLatin1String("max_y"), 0.0);
+    layer.pdf_page = std::max(0, intOr(record, QLatin1String("pdf_page"), 0));
     if (layer.pdf_page > 0)
-        layer.pdf_vectors_only = boolMember(record, QLatin1String("pdf_vectors_only"), false);
-    layer.manual_placement = boolMember(record, QLatin1String("manual_placement"), false);
+        layer.pdf_vectors_only = boolOr(record, QLatin1String("pdf_vectors_only"), false);
+    layer.manual_placement = boolOr(record, QLatin1String("manual_placement"), false);
 
-    QList<QPointF> corners;
-    for (const QJsonValue& element : record.value(QLatin1String("manual_world_quad")).toArray()) {
-        const QJsonArray xy = element.toArray();
-        if (xy.size() >= 2)
-            corners.append(QPointF(xy.at(0).toDouble(0.0), xy.at(1).toDouble(0.0)));
-    }
+    const QList<QPointF> corners =
+        pointListFromArray(record.value(QLatin1String("manual_world_quad")));
     if (corners.size() == 4)
         layer.manual_world_quad = corners;
 

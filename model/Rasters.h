@@ -10,6 +10,7 @@
 // them relative to the project folder where possible. A path is data: nothing in the
 // model opens, runs or deletes the file it names.
 
+#include "model/JsonValues.h"
 #include "model/Terrain.h"
 
 #include <QColor>
@@ -133,6 +134,42 @@ struct PointCloudLayer {
 
     friend bool operator==(const PointCloudLayer&, const PointCloudLayer&) = default;
 };
+
+// ---- the members every layer drawn from an external file shares
+
+// An opacity as the records hold it: clamped to [0, 1], NaN as 0 (transparent), so
+// that no NaN reaches a file, where it would turn into null.
+double clampedLayerOpacity(double opacity);
+
+// The stored path text: "source_path", or the older "path" when that is missing or
+// not a string; else "".
+QString storedLayerSourcePath(const QJsonObject& record);
+
+// Writes "id", "name", "source_path" (`storedPath`: the path in the form the record
+// stores), "is_visible" and "opacity" (clampedLayerOpacity) of an orthomosaic,
+// terrain raster or point-cloud layer.
+template <typename Layer>
+void writeLayerFileFields(QJsonObject& record, const Layer& layer, const QString& storedPath)
+{
+    record.insert(QLatin1String("id"), layer.id);
+    record.insert(QLatin1String("name"), layer.name);
+    record.insert(QLatin1String("source_path"), storedPath);
+    record.insert(QLatin1String("is_visible"), layer.is_visible);
+    record.insert(QLatin1String("opacity"), clampedLayerOpacity(layer.opacity));
+}
+
+// Reads them back: "id" and "name" when strings, else ""; the path as
+// storedLayerSourcePath gives it (the caller resolves it); "is_visible" when a bool,
+// else true; "opacity" when a number, else `defaultOpacity`, then clamped.
+template <typename Layer>
+void readLayerFileFields(const QJsonObject& record, double defaultOpacity, Layer& layer)
+{
+    layer.id = stringOr(record, QLatin1String("id"));
+    layer.name = stringOr(record, QLatin1String("name"));
+    layer.source_path = storedLayerSourcePath(record);
+    layer.is_visible = boolOr(record, QLatin1String("is_visible"), true);
+    layer.opacity = clampedLayerOpacity(numberOr(record, QLatin1String("opacity"), defaultOpacity));
+}
 
 // Key readers: the key trimmed and lower-cased; an unknown key gives `fallback`.
 // "rgb"/"color" RGB, "solid"/"solido" solid, "elevation"/"z"/"cota" elevation.

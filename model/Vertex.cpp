@@ -1,5 +1,6 @@
 #include "model/Vertex.h"
 
+#include "model/JsonValues.h"
 #include "model/Uuid.h"
 
 #include <cmath>
@@ -20,6 +21,43 @@ double Vertex::segmentLengthTo(const Vertex& next) const
         return chord;
     // radius = chord / (2 |sin(θ/2)|), arc length = radius · |θ| with θ = 4·atan(bulge)
     return std::abs(4.0 * std::atan(bulge)) * chord / (2.0 * std::abs(s));
+}
+
+bool isStoredBulge(double bulge)
+{
+    return std::abs(bulge) > kStraightBulge;
+}
+
+QJsonObject vertexToJson(const Vertex& v, VertexRecordOptions options)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("pos"), vec3Array(v.pos));
+    if (options.blankId || !v.id.trimmed().isEmpty())
+        o.insert(QLatin1String("id"), v.id);
+    if (options.qaVertexId)
+        o.insert(QLatin1String("qa_vertex_id"), v.qa_vertex_id.toString(QUuid::WithoutBraces));
+    if (isStoredBulge(v.bulge))
+        o.insert(QLatin1String("bulge"), v.bulge);
+    if (v.has_pos_pre_conversion)
+        o.insert(QLatin1String("pos_pre_conversion"), vec3Array(v.pos_pre_conversion));
+    return o;
+}
+
+Vertex vertexFromJson(const QJsonValue& value, VertexRecordOptions options)
+{
+    Vertex v;
+    if (!value.isObject())
+        return v;
+    const QJsonObject o = value.toObject();
+    vec3FromArray(o.value(QLatin1String("pos")), v.pos);
+    v.id = jsonValueToString(o.value(QLatin1String("id")));
+    if (options.qaVertexId && o.contains(QLatin1String("qa_vertex_id")))
+        v.qa_vertex_id = QUuid::fromString(o.value(QLatin1String("qa_vertex_id")).toString());
+    v.bulge = numberOr(o, QLatin1String("bulge"), 0.0);
+    if (o.contains(QLatin1String("pos_pre_conversion")))
+        v.has_pos_pre_conversion =
+            vec3FromArray(o.value(QLatin1String("pos_pre_conversion")), v.pos_pre_conversion);
+    return v;
 }
 
 } // namespace Velmo

@@ -2,6 +2,8 @@
 
 #include "model/Vec3.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 
@@ -32,5 +34,29 @@ struct Vertex {
 };
 
 inline constexpr double kStraightBulge = 1e-10;
+
+// True when a vertex record stores the bulge: |bulge| > kStraightBulge. A bulge of
+// exactly the threshold (or NaN) is left out, as every record written so far has it.
+bool isStoredBulge(double bulge);
+
+// What a vertex record carries besides "pos", "bulge" and "pos_pre_conversion".
+struct VertexRecordOptions {
+    // "id" even when blank (the lot record); the CAD entity record leaves a blank
+    // name out.
+    bool blankId = true;
+    // "qa_vertex_id": written only when set; read when present.
+    bool qaVertexId = false;
+};
+
+// The vertex record of lot rings and CAD entities: "pos" [x, y, z], "id", the
+// optional "qa_vertex_id", "bulge" (only when isStoredBulge) and "pos_pre_conversion"
+// [x, y, z] (only when set).
+QJsonObject vertexToJson(const Vertex& v, VertexRecordOptions options);
+// A value that is not an object gives a default vertex. "pos" and
+// "pos_pre_conversion" as vec3FromArray reads them, "id" as jsonValueToString gives
+// it, "bulge" when a number else 0; without options.qaVertexId (or without the key)
+// the vertex keeps the fresh QA UUID of its construction, else the text parsed as a
+// UUID (the null UUID when it is none).
+Vertex vertexFromJson(const QJsonValue& value, VertexRecordOptions options);
 
 } // namespace Velmo

@@ -1,5 +1,7 @@
 #include "dxf_export/entities/DxfLeader.h"
 
+#include "model/JsonValues.h"
+
 #include <QJsonArray>
 
 namespace Velmo
@@ -12,21 +14,6 @@ const QLatin1String kBranches("branches");
 const QLatin1String kPoints("points");
 
 } // namespace
-
-QJsonArray DxfLeader::xy(const QPointF& p)
-{
-    return QJsonArray{p.x(), p.y()};
-}
-
-QPointF DxfLeader::point(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return QPointF();
-    const QJsonArray a = value.toArray();
-    if (a.size() < 2)
-        return QPointF();
-    return QPointF(a.at(0).toDouble(0.0), a.at(1).toDouble(0.0));
-}
 
 QTransform DxfLeader::matrix(const QJsonObject& leader)
 {
@@ -67,13 +54,13 @@ QJsonObject DxfLeader::withVertices(QJsonObject leader, const QList<QPointF>& po
         QPointF lastNew;
         for (qsizetype k = 0; k < n && cursor < points.size(); ++k, ++cursor) {
             lastNew = toLocal.map(points.at(cursor));
-            newPoints.append(xy(lastNew));
+            newPoints.append(pointArray(lastNew));
         }
         if (i == 0 && !oldPoints.isEmpty() && !newPoints.isEmpty()) {
             // The text sits at the landing: it follows the first branch's last point.
-            const QPointF shift = lastNew - point(oldPoints.last());
-            const QPointF textPos = point(leader.value(QLatin1String("text_pos")));
-            leader.insert(QLatin1String("text_pos"), xy(textPos + shift));
+            const QPointF shift = lastNew - pointFromArray(oldPoints.last());
+            const QPointF textPos = pointFromArray(leader.value(QLatin1String("text_pos")));
+            leader.insert(QLatin1String("text_pos"), pointArray(textPos + shift));
         }
         if (newPoints.size() <= 2)
             branch.insert(QLatin1String("dogleg"), false);

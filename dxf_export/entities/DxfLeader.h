@@ -6,7 +6,8 @@
 // attachment point; all coordinates are local, and the optional six-number
 // "transform" [m11, m12, m21, m22, dx, dy] maps a local (x, y) to the coordinates of
 // the space that holds the object: (m11·x + m21·y + dx, m12·x + m22·y + dy). The
-// empty object stands for "no leader".
+// empty object stands for "no leader". Points go through pointArray and
+// pointFromArray (model/JsonValues.h).
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,11 +20,6 @@ namespace Velmo
 {
 
 struct DxfLeader {
-    // [p.x, p.y]
-    static QJsonArray xy(const QPointF& p);
-    // (element 0, element 1) of an array; anything else, or fewer than 2 elements,
-    // gives (0, 0). Non-numeric elements read as 0.
-    static QPointF point(const QJsonValue& value);
     // The local-to-space transform: "transform" when it has exactly 6 elements,
     // identity otherwise.
     static QTransform matrix(const QJsonObject& leader);

@@ -1,6 +1,6 @@
 #include "gnss/session/GnssSession.h"
 
-#include "model/JsonReaders.h"
+#include "model/JsonValues.h"
 
 #include <QJsonArray>
 
@@ -29,15 +29,6 @@ QString isoText(const QDateTime& value)
 QDateTime dateTime(const QJsonObject& o, QLatin1String key)
 {
     return dateFromIso(stringOr(o, key));
-}
-
-QStringList stringListFromJson(const QJsonArray& array)
-{
-    QStringList out;
-    out.reserve(array.size());
-    for (const QJsonValue& v : array)
-        out.append(v.isString() ? v.toString() : QString());
-    return out;
 }
 
 template <typename Record> QJsonArray recordArray(const QList<Record>& records)
@@ -149,7 +140,7 @@ GnssCorrectedPoint GnssCorrectedPoint::fromJson(const QJsonObject& o)
 QJsonObject GnssTrajectoryPoint::toJson() const
 {
     QJsonObject o;
-    o.insert(QLatin1String("point"), QJsonArray{point.x, point.y, point.z});
+    o.insert(QLatin1String("point"), vec3Array(Vec3{point.x, point.y, point.z}));
     o.insert(QLatin1String("quality"), quality);
     o.insert(QLatin1String("gpst"), isoText(gpst));
     return o;
@@ -158,12 +149,8 @@ QJsonObject GnssTrajectoryPoint::toJson() const
 GnssTrajectoryPoint GnssTrajectoryPoint::fromJson(const QJsonObject& o)
 {
     GnssTrajectoryPoint r;
-    const QJsonArray p = o.value(QLatin1String("point")).toArray();
-    if (p.size() >= 2) {
-        r.point.x = p.at(0).toDouble(0.0);
-        r.point.y = p.at(1).toDouble(0.0);
-        r.point.z = p.size() >= 3 ? p.at(2).toDouble(0.0) : 0.0;
-    }
+    if (Vec3 p; vec3FromArray(o.value(QLatin1String("point")), p))
+        r.point = {p.x, p.y, p.z};
     r.quality = intOr(o, QLatin1String("quality"), 0);
     r.gpst = dateTime(o, QLatin1String("gpst"));
     return r;
@@ -220,9 +207,8 @@ GnssSession GnssSession::fromJson(const QJsonObject& o)
     r.results = recordsFromJson<GnssCorrectedPoint>(o, QLatin1String("results"));
     r.trajectory = recordsFromJson<GnssTrajectoryPoint>(o, QLatin1String("trajectory"));
     r.corrected_support_point_ids =
-        stringListFromJson(o.value(QLatin1String("corrected_support_point_ids")).toArray());
-    r.corrected_callout_ids =
-        stringListFromJson(o.value(QLatin1String("corrected_callout_ids")).toArray());
+        stringListFromArray(o.value(QLatin1String("corrected_support_point_ids")));
+    r.corrected_callout_ids = stringListFromArray(o.value(QLatin1String("corrected_callout_ids")));
     r.base_support_point_id = stringOr(o, QLatin1String("base_support_point_id"));
     r.base_callout_id = stringOr(o, QLatin1String("base_callout_id"));
     r.trajectory_polyline_id = stringOr(o, QLatin1String("trajectory_polyline_id"));

@@ -1,6 +1,6 @@
 #include "gnss/session/GnssSessionSettings.h"
 
-#include "model/JsonReaders.h"
+#include "model/JsonValues.h"
 
 #include <QJsonArray>
 
@@ -13,23 +13,6 @@ namespace
 QString normalizedId(const QString& text)
 {
     return text.trimmed().toLower();
-}
-
-QList<int> intVectorFromJson(const QJsonArray& array)
-{
-    QList<int> out;
-    out.reserve(array.size());
-    for (const QJsonValue& v : array)
-        out.append(wholeNumberOr(v, 0));
-    return out;
-}
-
-QJsonArray intArray(const QList<int>& values)
-{
-    QJsonArray out;
-    for (int v : values)
-        out.append(v);
-    return out;
 }
 
 } // namespace
@@ -235,8 +218,8 @@ QJsonObject GnssExtractionSettings::toJson() const
     o.insert(QLatin1String("tolerance_seconds"), tolerance_seconds);
     o.insert(QLatin1String("leap_seconds"), leap_seconds);
     o.insert(QLatin1String("window_seconds"), window_seconds);
-    o.insert(QLatin1String("quality_priority"), intArray(quality_priority));
-    o.insert(QLatin1String("allowed_qualities"), intArray(allowed_qualities));
+    o.insert(QLatin1String("quality_priority"), intListArray(quality_priority));
+    o.insert(QLatin1String("allowed_qualities"), intListArray(allowed_qualities));
     o.insert(QLatin1String("max_sigma_3d"), max_sigma_3d);
     o.insert(QLatin1String("robust_max_iterations"), robust_max_iterations);
     o.insert(QLatin1String("weight_floor"), weight_floor);
@@ -251,11 +234,9 @@ GnssExtractionSettings GnssExtractionSettings::fromJson(const QJsonObject& o)
     r.leap_seconds = numberOr(o, QLatin1String("leap_seconds"), r.leap_seconds);
     r.window_seconds = numberOr(o, QLatin1String("window_seconds"), r.window_seconds);
     if (o.contains(QLatin1String("quality_priority")))
-        r.quality_priority =
-            intVectorFromJson(o.value(QLatin1String("quality_priority")).toArray());
+        r.quality_priority = intListFromArray(o.value(QLatin1String("quality_priority")));
     if (o.contains(QLatin1String("allowed_qualities")))
-        r.allowed_qualities =
-            intVectorFromJson(o.value(QLatin1String("allowed_qualities")).toArray());
+        r.allowed_qualities = intListFromArray(o.value(QLatin1String("allowed_qualities")));
     r.max_sigma_3d = numberOr(o, QLatin1String("max_sigma_3d"), r.max_sigma_3d);
     r.robust_max_iterations =
         intOr(o, QLatin1String("robust_max_iterations"), r.robust_max_iterations);

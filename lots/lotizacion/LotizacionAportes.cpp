@@ -98,44 +98,44 @@ QJsonObject LotizacionAporte::toJson() const
     if (color.isValid())
         o.insert(QStringLiteral("color"), color.name(QColor::HexRgb));
     if (!anclas.isEmpty())
-        o.insert(QStringLiteral("anclas"), vec3ArrayToJson(anclas));
+        o.insert(QStringLiteral("anclas"), vec3ListArray(anclas));
     if (!anclas_resueltas.isEmpty())
-        o.insert(QStringLiteral("anclas_resueltas"), vec3ArrayToJson(anclas_resueltas));
+        o.insert(QStringLiteral("anclas_resueltas"), vec3ListArray(anclas_resueltas));
     return o;
 }
 
 LotizacionAporte LotizacionAporte::fromJson(const QJsonObject& o)
 {
     LotizacionAporte a;
-    a.id = jsonString(o, QStringLiteral("id"));
-    a.nombre = jsonString(o, QStringLiteral("nombre"));
-    const QString tipo = jsonString(o, QStringLiteral("tipo"));
+    a.id = stringOr(o, QStringLiteral("id"));
+    a.nombre = stringOr(o, QStringLiteral("nombre"));
+    const QString tipo = stringOr(o, QStringLiteral("tipo"));
     for (LotizacionAporteTipo t :
          {LotizacionAporteTipo::Recreacion, LotizacionAporteTipo::ParquesZonales,
           LotizacionAporteTipo::Educacion, LotizacionAporteTipo::OtrosFines}) {
         if (tipo == lotizacionAporteTipoId(t))
             a.tipo = t;
     }
-    a.activo = jsonBool(o.value(QStringLiteral("activo")), true);
-    a.redimir = jsonBool(o.value(QStringLiteral("redimir")), false);
-    double pct = jsonNumber(o.value(QStringLiteral("porcentaje")), 0.0);
+    a.activo = boolOr(o.value(QStringLiteral("activo")), true);
+    a.redimir = boolOr(o.value(QStringLiteral("redimir")), false);
+    double pct = numberOr(o.value(QStringLiteral("porcentaje")), 0.0);
     if (!std::isfinite(pct) || !(pct > 0.0))
         pct = 0.0;
     a.porcentaje = std::min(pct, 100.0);
     const auto positive = [&o](const char* key) {
-        const double v = jsonNumber(o.value(QString::fromLatin1(key)), 0.0);
+        const double v = numberOr(o.value(QString::fromLatin1(key)), 0.0);
         return std::isfinite(v) && v > 0.0 ? v : 0.0;
     };
     a.area_fija = positive("area_fija");
     a.area_minima = positive("area_minima");
     a.ancho_minimo = positive("ancho_minimo");
-    const QString color = jsonString(o, QStringLiteral("color"));
+    const QString color = stringOr(o, QStringLiteral("color"));
     if (!color.isEmpty())
         a.color = QColor::fromString(color);
     if (!a.color.isValid())
         a.color = QColor();
-    a.anclas = vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("anclas"))));
-    a.anclas_resueltas = vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("anclas_resueltas"))));
+    a.anclas = vec3ArrayFromJson(o.value(QStringLiteral("anclas")));
+    a.anclas_resueltas = vec3ArrayFromJson(o.value(QStringLiteral("anclas_resueltas")));
     return a;
 }
 

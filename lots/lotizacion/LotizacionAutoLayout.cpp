@@ -18,7 +18,7 @@ namespace
 // Default when absent or mistyped, then non-finite → default, then cut to [lo, hi].
 double readNumber(const QJsonObject& o, const char* key, double fallback, double lo, double hi)
 {
-    double v = jsonNumber(o.value(QString::fromLatin1(key)), fallback);
+    double v = numberOr(o.value(QString::fromLatin1(key)), fallback);
     if (!std::isfinite(v))
         v = fallback;
     return std::clamp(v, lo, hi);
@@ -26,7 +26,7 @@ double readNumber(const QJsonObject& o, const char* key, double fallback, double
 
 double readUnbounded(const QJsonObject& o, const char* key)
 {
-    const double v = jsonNumber(o.value(QString::fromLatin1(key)), 0.0);
+    const double v = numberOr(o.value(QString::fromLatin1(key)), 0.0);
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -44,7 +44,7 @@ int readClampedInt(const QJsonValue& v, int fallback, int lo, int hi)
 
 bool readBool(const QJsonObject& o, const char* key, bool fallback)
 {
-    return jsonBool(o.value(QString::fromLatin1(key)), fallback);
+    return boolOr(o.value(QString::fromLatin1(key)), fallback);
 }
 
 QJsonObject mapToJson(const QMap<QString, double>& map)
@@ -103,7 +103,7 @@ QJsonObject LotizacionAutoLayout::toJson() const
     o.insert(QStringLiteral("lot_rule"), lot_rule.toJson());
     o.insert(QStringLiteral("resolved_orientation_deg"), resolved_orientation_deg);
     if (!rotated_cells.isEmpty())
-        o.insert(QStringLiteral("rotated_cells"), vec3ArrayToJson(rotated_cells));
+        o.insert(QStringLiteral("rotated_cells"), vec3ListArray(rotated_cells));
     if (!usos_manzana.isEmpty()) {
         QJsonArray usos;
         for (const LotizacionUsoManzana& u : usos_manzana) {
@@ -152,24 +152,23 @@ LotizacionAutoLayout LotizacionAutoLayout::fromJson(const QJsonObject& o)
     l.offset_trans = readUnbounded(o, "offset_trans");
     l.drag_moves_blocks = readBool(o, "drag_moves_blocks", false);
     l.dividir_manzana = readBool(o, "dividir_manzana", false);
-    l.block_style =
-        jsonString(o, QStringLiteral("block_style")) == QLatin1String("adaptado") ? 1 : 0;
-    const qsizetype end = lotizacionEndStyles().indexOf(jsonString(o, QStringLiteral("end_style")));
+    l.block_style = stringOr(o, QStringLiteral("block_style")) == QLatin1String("adaptado") ? 1 : 0;
+    const qsizetype end = lotizacionEndStyles().indexOf(stringOr(o, QStringLiteral("end_style")));
     l.end_style = end > 0 ? static_cast<int>(end) : 0;
 
     const QJsonObject shifts = o.value(QStringLiteral("axis_shifts")).toObject();
     for (auto it = shifts.constBegin(); it != shifts.constEnd(); ++it) {
-        const double v = jsonNumber(it.value(), 0.0);
+        const double v = numberOr(it.value(), 0.0);
         if (std::isfinite(v) && std::abs(v) > 1e-9)
             l.axis_shifts.insert(it.key(), v);
     }
     const QJsonObject widths = o.value(QStringLiteral("axis_widths")).toObject();
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
-        const double v = jsonNumber(it.value(), 0.0);
+        const double v = numberOr(it.value(), 0.0);
         if (std::isfinite(v) && v >= 0.5)
             l.axis_widths.insert(it.key(), std::min(v, 200.0));
     }
-    for (const QJsonValue& v : jsonArray(o.value(QStringLiteral("detached_keys")))) {
+    for (const QJsonValue& v : o.value(QStringLiteral("detached_keys")).toArray()) {
         const QString key = v.toString();
         if (!key.isEmpty() && !l.detached_keys.contains(key))
             l.detached_keys.append(key);
@@ -181,17 +180,17 @@ LotizacionAutoLayout LotizacionAutoLayout::fromJson(const QJsonObject& o)
     l.sidewalks = readBool(o, "sidewalks", false);
     l.sidewalk_width = readNumber(o, "sidewalk_width", 1.2, 0.1, 20.0);
     l.crosswalks = readBool(o, "crosswalks", false);
-    l.grid_signature = jsonString(o, QStringLiteral("grid_signature"));
+    l.grid_signature = stringOr(o, QStringLiteral("grid_signature"));
     l.uniform_lots = readBool(o, "uniform_lots", false);
     if (o.contains(QStringLiteral("lot_rule")))
         l.lot_rule = LotizacionLotRule::fromJson(o.value(QStringLiteral("lot_rule")).toObject());
     l.resolved_orientation_deg = readUnbounded(o, "resolved_orientation_deg");
-    l.rotated_cells = vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("rotated_cells"))));
-    for (const QJsonValue& v : jsonArray(o.value(QStringLiteral("usos_manzana")))) {
+    l.rotated_cells = vec3ArrayFromJson(o.value(QStringLiteral("rotated_cells")));
+    for (const QJsonValue& v : o.value(QStringLiteral("usos_manzana")).toArray()) {
         const QJsonObject u = v.toObject();
         LotizacionUsoManzana uso;
         uso.point = Vec3{readUnbounded(u, "x"), readUnbounded(u, "y"), 0.0};
-        uso.uso = jsonString(u, QStringLiteral("uso"));
+        uso.uso = stringOr(u, QStringLiteral("uso"));
         uso.pieza_unica = readBool(u, "pieza_unica", false);
         l.usos_manzana.append(uso);
     }
@@ -199,11 +198,11 @@ LotizacionAutoLayout LotizacionAutoLayout::fromJson(const QJsonObject& o)
     const QJsonObject a = o.value(QStringLiteral("aportes")).toObject();
     l.aportes.activos = readBool(a, "activos", false);
     if (a.contains(QStringLiteral("plantilla")))
-        l.aportes.plantilla = jsonString(a, QStringLiteral("plantilla"));
-    const double descuento = jsonNumber(a.value(QStringLiteral("descuento")), 0.0);
+        l.aportes.plantilla = stringOr(a, QStringLiteral("plantilla"));
+    const double descuento = numberOr(a.value(QStringLiteral("descuento")), 0.0);
     l.aportes.descuento = std::isfinite(descuento) && descuento > 0.0 ? descuento : 0.0;
     l.aportes.variante = readClampedInt(a.value(QStringLiteral("variante")), 0, 0, 10000);
-    for (const QJsonValue& v : jsonArray(a.value(QStringLiteral("lista"))))
+    for (const QJsonValue& v : a.value(QStringLiteral("lista")).toArray())
         l.aportes.lista.append(LotizacionAporte::fromJson(v.toObject()));
 
     l.normativa = LotizacionNormativa::fromJson(o.value(QStringLiteral("normativa")).toObject());

@@ -26,7 +26,7 @@ QString foldedId(const QString& text)
 // to [lo, hi].
 double clampedNumber(const QJsonValue& v, double fallback, double lo, double hi)
 {
-    double d = jsonNumber(v, fallback);
+    double d = numberOr(v, fallback);
     if (!std::isfinite(d))
         d = fallback;
     return std::clamp(d, lo, hi);
@@ -35,15 +35,10 @@ double clampedNumber(const QJsonValue& v, double fallback, double lo, double hi)
 // A value kept only when finite and > 0 (else 0), then at most `hi`.
 double positiveOrZero(const QJsonValue& v, double hi)
 {
-    const double d = jsonNumber(v, 0.0);
+    const double d = numberOr(v, 0.0);
     if (!std::isfinite(d) || !(d > 0.0))
         return 0.0;
     return std::min(d, hi);
-}
-
-QJsonArray planPoint(double x, double y)
-{
-    return QJsonArray{x, y};
 }
 
 } // namespace
@@ -146,14 +141,14 @@ QJsonObject LotizacionLotRule::toJson() const
     o.insert(QStringLiteral("both_sides"), both_sides);
     o.insert(QStringLiteral("remainder_policy"),
              lotizacionRemainderPolicyToString(remainder_policy));
-    o.insert(QStringLiteral("anchor"), planPoint(anchor.x(), anchor.y()));
-    o.insert(QStringLiteral("axis_points"), vec3ArrayToJson(axis_points));
+    o.insert(QStringLiteral("anchor"), pointArray(anchor));
+    o.insert(QStringLiteral("axis_points"), vec3ListArray(axis_points));
     o.insert(QStringLiteral("uso"), uso);
     o.insert(QStringLiteral("servicio_equipamiento"), servicio_equipamiento);
     if (lot_count > 0)
         o.insert(QStringLiteral("lot_count"), lot_count);
     if (!proportions.isEmpty())
-        o.insert(QStringLiteral("proportions"), doubleArrayToJson(proportions));
+        o.insert(QStringLiteral("proportions"), numberListArray(proportions));
     if (frente_minimo > 0)
         o.insert(QStringLiteral("frente_minimo"), frente_minimo);
     if (area_minima > 0)
@@ -178,47 +173,46 @@ QJsonObject LotizacionLotRule::toJson() const
 LotizacionLotRule LotizacionLotRule::fromJson(const QJsonObject& o)
 {
     LotizacionLotRule r;
-    r.id = jsonString(o, QStringLiteral("id"));
-    r.mode = lotizacionLotModeFromString(jsonString(o, QStringLiteral("mode")));
+    r.id = stringOr(o, QStringLiteral("id"));
+    r.mode = lotizacionLotModeFromString(stringOr(o, QStringLiteral("mode")));
     r.frente_ideal = clampedNumber(o.value(QStringLiteral("frente_ideal")), 8.0, 0.1, 10000.0);
     r.fondo_ideal = clampedNumber(o.value(QStringLiteral("fondo_ideal")), 20.0, 0.1, 10000.0);
     r.area_ideal = clampedNumber(o.value(QStringLiteral("area_ideal")),
                                  r.frente_ideal * r.fondo_ideal, 0.1, 1e8);
     r.sizing_priority =
-        lotizacionLotSizingPriorityFromString(jsonString(o, QStringLiteral("sizing_priority")));
+        lotizacionLotSizingPriorityFromString(stringOr(o, QStringLiteral("sizing_priority")));
     r.angle_deg = clampedNumber(o.value(QStringLiteral("angle_deg")), 90.0, 15.0, 165.0);
-    r.selected_edge_index = jsonInt(o.value(QStringLiteral("selected_edge_index")), -1);
-    r.start_number = std::max(1, jsonInt(o.value(QStringLiteral("start_number")), 1));
+    r.selected_edge_index = wholeNumberOr(o.value(QStringLiteral("selected_edge_index")), -1);
+    r.start_number = std::max(1, wholeNumberOr(o.value(QStringLiteral("start_number")), 1));
     r.clockwise = true;
-    r.both_sides = jsonBool(o.value(QStringLiteral("both_sides")), true);
+    r.both_sides = boolOr(o.value(QStringLiteral("both_sides")), true);
     r.remainder_policy =
-        lotizacionRemainderPolicyFromString(jsonString(o, QStringLiteral("remainder_policy")));
-    const QJsonArray anchor = jsonArray(o.value(QStringLiteral("anchor")));
+        lotizacionRemainderPolicyFromString(stringOr(o, QStringLiteral("remainder_policy")));
+    const QJsonArray anchor = o.value(QStringLiteral("anchor")).toArray();
     if (anchor.size() >= 2) {
-        const double x = jsonNumber(anchor.at(0), 0.0);
-        const double y = jsonNumber(anchor.at(1), 0.0);
+        const double x = numberOr(anchor.at(0), 0.0);
+        const double y = numberOr(anchor.at(1), 0.0);
         if (std::isfinite(x) && std::isfinite(y))
             r.anchor = QPointF(x, y);
     }
-    r.axis_points =
-        cleanPointSequence(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("axis_points")))));
-    r.uso = jsonString(o, QStringLiteral("uso"));
-    r.servicio_equipamiento = jsonString(o, QStringLiteral("servicio_equipamiento"));
-    r.lot_count = std::clamp(jsonInt(o.value(QStringLiteral("lot_count")), 0), 0, 500);
-    for (double v : doubleArrayFromJson(jsonArray(o.value(QStringLiteral("proportions"))))) {
+    r.axis_points = cleanPointSequence(vec3ArrayFromJson(o.value(QStringLiteral("axis_points"))));
+    r.uso = stringOr(o, QStringLiteral("uso"));
+    r.servicio_equipamiento = stringOr(o, QStringLiteral("servicio_equipamiento"));
+    r.lot_count = std::clamp(wholeNumberOr(o.value(QStringLiteral("lot_count")), 0), 0, 500);
+    for (double v : numberListFromArray(o.value(QStringLiteral("proportions")))) {
         if (std::isfinite(v) && v > 0.0)
             r.proportions.append(v);
     }
     r.frente_minimo = positiveOrZero(o.value(QStringLiteral("frente_minimo")), 10000.0);
     r.area_minima = positiveOrZero(o.value(QStringLiteral("area_minima")), 1e8);
-    r.cabeceras = jsonBool(o.value(QStringLiteral("cabeceras")), false);
-    r.igualar_filas = jsonBool(o.value(QStringLiteral("igualar_filas")), false);
-    r.area_exacta = jsonBool(o.value(QStringLiteral("area_exacta")), false);
+    r.cabeceras = boolOr(o.value(QStringLiteral("cabeceras")), false);
+    r.igualar_filas = boolOr(o.value(QStringLiteral("igualar_filas")), false);
+    r.area_exacta = boolOr(o.value(QStringLiteral("area_exacta")), false);
     r.cantidad_exacta =
-        std::clamp(jsonInt(o.value(QStringLiteral("cantidad_exacta")), 0), 0, 100000);
-    r.repartir_sobrante = jsonBool(o.value(QStringLiteral("repartir_sobrante")), false);
-    r.sobrante_al_inicio = jsonBool(o.value(QStringLiteral("sobrante_al_inicio")), false);
-    const int filas = jsonInt(o.value(QStringLiteral("filas")), 0);
+        std::clamp(wholeNumberOr(o.value(QStringLiteral("cantidad_exacta")), 0), 0, 100000);
+    r.repartir_sobrante = boolOr(o.value(QStringLiteral("repartir_sobrante")), false);
+    r.sobrante_al_inicio = boolOr(o.value(QStringLiteral("sobrante_al_inicio")), false);
+    const int filas = wholeNumberOr(o.value(QStringLiteral("filas")), 0);
     r.filas = filas < 0 ? -1 : std::min(filas, 2);
     return r;
 }
@@ -228,10 +222,10 @@ LotizacionLotRule LotizacionLotRule::fromJson(const QJsonObject& o)
 QJsonObject LotizacionBlockZone::toJson() const
 {
     QJsonObject o;
-    o.insert(QStringLiteral("anchor"), planPoint(anchor.x, anchor.y));
+    o.insert(QStringLiteral("anchor"), pointArray(QPointF(anchor.x, anchor.y)));
     o.insert(QStringLiteral("rule"), rule.toJson());
     if (has_front_point)
-        o.insert(QStringLiteral("front_point"), planPoint(front_point.x, front_point.y));
+        o.insert(QStringLiteral("front_point"), pointArray(QPointF(front_point.x, front_point.y)));
     return o;
 }
 
@@ -239,13 +233,13 @@ LotizacionBlockZone LotizacionBlockZone::fromJson(const QJsonObject& o)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     LotizacionBlockZone z;
-    const QJsonArray anchor = jsonArray(o.value(QStringLiteral("anchor")));
+    const QJsonArray anchor = o.value(QStringLiteral("anchor")).toArray();
     if (anchor.size() >= 2)
-        z.anchor = Vec3{jsonNumber(anchor.at(0), nan), jsonNumber(anchor.at(1), nan), 0.0};
+        z.anchor = Vec3{numberOr(anchor.at(0), nan), numberOr(anchor.at(1), nan), 0.0};
     else
         z.anchor = Vec3{nan, nan, 0.0};
     z.rule = LotizacionLotRule::fromJson(o.value(QStringLiteral("rule")).toObject());
-    const QJsonArray front = jsonArray(o.value(QStringLiteral("front_point")));
+    const QJsonArray front = o.value(QStringLiteral("front_point")).toArray();
     if (front.size() >= 2 && front.at(0).isDouble() && front.at(1).isDouble()) {
         z.has_front_point = true;
         z.front_point = Vec3{front.at(0).toDouble(), front.at(1).toDouble(), 0.0};
@@ -276,10 +270,10 @@ QJsonObject LotizacionBlock::toJson() const
     o.insert(QStringLiteral("servicio_equipamiento"), servicio_equipamiento);
     o.insert(QStringLiteral("source_type"), source_type);
     o.insert(QStringLiteral("source_id"), source_id);
-    o.insert(QStringLiteral("ring"), vec3ArrayToJson(ring));
-    o.insert(QStringLiteral("manual_ring"), vec3ArrayToJson(manual_ring));
+    o.insert(QStringLiteral("ring"), vec3ListArray(ring));
+    o.insert(QStringLiteral("manual_ring"), vec3ListArray(manual_ring));
     if (has_manual_ring && !manual_reference_ring.isEmpty())
-        o.insert(QStringLiteral("manual_reference_ring"), vec3ArrayToJson(manual_reference_ring));
+        o.insert(QStringLiteral("manual_reference_ring"), vec3ListArray(manual_reference_ring));
     o.insert(QStringLiteral("rule"), rule.toJson());
     o.insert(QStringLiteral("has_rule"), has_rule);
     o.insert(QStringLiteral("custom_rule"), custom_rule);
@@ -291,13 +285,12 @@ QJsonObject LotizacionBlock::toJson() const
     if (std::isfinite(lot_line_angle_deg))
         o.insert(QStringLiteral("lot_line_angle_deg"), lot_line_angle_deg);
     if (lot_guide.size() == 2)
-        o.insert(QStringLiteral("lot_guide"), vec3ArrayToJson(lot_guide));
+        o.insert(QStringLiteral("lot_guide"), vec3ListArray(lot_guide));
     o.insert(QStringLiteral("has_manual_ring"), has_manual_ring);
     o.insert(QStringLiteral("lotizable"), lotizable);
     o.insert(QStringLiteral("remnant"), remnant);
     o.insert(QStringLiteral("remnant_reason"), remnant_reason);
-    o.insert(QStringLiteral("street_front_edge_indices"),
-             intArrayToJson(street_front_edge_indices));
+    o.insert(QStringLiteral("street_front_edge_indices"), intListArray(street_front_edge_indices));
     o.insert(QStringLiteral("area"), area);
     return o;
 }
@@ -305,41 +298,41 @@ QJsonObject LotizacionBlock::toJson() const
 LotizacionBlock LotizacionBlock::fromJson(const QJsonObject& o)
 {
     LotizacionBlock b;
-    b.id = jsonString(o, QStringLiteral("id"));
-    b.name = jsonString(o, QStringLiteral("name"));
-    b.uso = jsonString(o, QStringLiteral("uso"));
-    b.servicio_equipamiento = jsonString(o, QStringLiteral("servicio_equipamiento"));
-    b.source_type = jsonString(o, QStringLiteral("source_type"));
-    b.source_id = jsonString(o, QStringLiteral("source_id"));
-    b.ring = lotizacionNormalizeRing(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("ring")))));
-    b.manual_ring = lotizacionNormalizeRing(
-        vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("manual_ring")))));
+    b.id = stringOr(o, QStringLiteral("id"));
+    b.name = stringOr(o, QStringLiteral("name"));
+    b.uso = stringOr(o, QStringLiteral("uso"));
+    b.servicio_equipamiento = stringOr(o, QStringLiteral("servicio_equipamiento"));
+    b.source_type = stringOr(o, QStringLiteral("source_type"));
+    b.source_id = stringOr(o, QStringLiteral("source_id"));
+    b.ring = lotizacionNormalizeRing(vec3ArrayFromJson(o.value(QStringLiteral("ring"))));
+    b.manual_ring =
+        lotizacionNormalizeRing(vec3ArrayFromJson(o.value(QStringLiteral("manual_ring"))));
     b.manual_reference_ring = lotizacionNormalizeRing(
-        vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("manual_reference_ring")))));
+        vec3ArrayFromJson(o.value(QStringLiteral("manual_reference_ring"))));
     if (o.contains(QStringLiteral("rule")))
         b.rule = LotizacionLotRule::fromJson(o.value(QStringLiteral("rule")).toObject());
-    b.has_rule = jsonBool(o.value(QStringLiteral("has_rule")), false);
-    b.custom_rule = jsonBool(o.value(QStringLiteral("custom_rule")), false);
-    b.custom_name = jsonBool(o.value(QStringLiteral("custom_name")), false);
-    b.lots_rotated = jsonBool(o.value(QStringLiteral("lots_rotated")), false);
+    b.has_rule = boolOr(o.value(QStringLiteral("has_rule")), false);
+    b.custom_rule = boolOr(o.value(QStringLiteral("custom_rule")), false);
+    b.custom_name = boolOr(o.value(QStringLiteral("custom_name")), false);
+    b.lots_rotated = boolOr(o.value(QStringLiteral("lots_rotated")), false);
     if (o.contains(QStringLiteral("cabeceras")))
-        b.cabeceras = jsonBool(o.value(QStringLiteral("cabeceras")), false) ? 1 : 0;
+        b.cabeceras = boolOr(o.value(QStringLiteral("cabeceras")), false) ? 1 : 0;
     const QJsonValue angle = o.value(QStringLiteral("lot_line_angle_deg"));
     if (angle.isDouble() && std::isfinite(angle.toDouble()))
         b.lot_line_angle_deg = angle.toDouble();
-    b.lot_guide = vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("lot_guide"))));
+    b.lot_guide = vec3ArrayFromJson(o.value(QStringLiteral("lot_guide")));
     if (b.lot_guide.size() != 2)
         b.lot_guide.clear();
     b.has_manual_ring =
-        jsonBool(o.value(QStringLiteral("has_manual_ring")), false) && b.manual_ring.size() > 2;
-    b.lotizable = jsonBool(o.value(QStringLiteral("lotizable")), true);
-    b.remnant = jsonBool(o.value(QStringLiteral("remnant")), false);
-    b.remnant_reason = jsonString(o, QStringLiteral("remnant_reason"));
+        boolOr(o.value(QStringLiteral("has_manual_ring")), false) && b.manual_ring.size() > 2;
+    b.lotizable = boolOr(o.value(QStringLiteral("lotizable")), true);
+    b.remnant = boolOr(o.value(QStringLiteral("remnant")), false);
+    b.remnant_reason = stringOr(o, QStringLiteral("remnant_reason"));
     b.street_front_edge_indices = normalizedEdgeIndices(
-        intArrayFromJson(jsonArray(o.value(QStringLiteral("street_front_edge_indices")))),
+        intListFromArray(o.value(QStringLiteral("street_front_edge_indices")), -1),
         static_cast<int>(b.ring.size()));
     const double ringArea = std::abs(lotizacionPolygonArea(b.ring));
-    const double area = jsonNumber(o.value(QStringLiteral("area")), ringArea);
+    const double area = numberOr(o.value(QStringLiteral("area")), ringArea);
     b.area = std::isfinite(area) && area > 0.0 ? area : ringArea;
     return b;
 }

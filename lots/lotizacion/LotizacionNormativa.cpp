@@ -18,7 +18,7 @@ namespace
 // non-finite value, then 0 for anything not above 0.
 double readNonNegative(const QJsonObject& o, const QString& key, double current)
 {
-    double v = jsonNumber(o.value(key), current);
+    double v = numberOr(o.value(key), current);
     if (!std::isfinite(v))
         v = current;
     return v > 0.0 ? v : 0.0;
@@ -27,7 +27,7 @@ double readNonNegative(const QJsonObject& o, const QString& key, double current)
 // A number that is 0 when missing, mistyped, non-finite or not above 0.
 double readPositiveOrZero(const QJsonObject& o, const QString& key)
 {
-    const double v = jsonNumber(o.value(key), 0.0);
+    const double v = numberOr(o.value(key), 0.0);
     return std::isfinite(v) && v > 0.0 ? v : 0.0;
 }
 
@@ -134,7 +134,7 @@ LotizacionNormativa LotizacionNormativa::fromJson(const QJsonObject& o)
     LotizacionNormativa n = peruRne();
     if (o.isEmpty())
         return n;
-    n.nombre = jsonString(o, QStringLiteral("nombre"), n.nombre);
+    n.nombre = stringOr(o, QStringLiteral("nombre"), n.nombre);
     const auto number = [&o](const char* key, double& field) {
         field = readNonNegative(o, QString::fromLatin1(key), field);
     };
@@ -151,23 +151,23 @@ LotizacionNormativa LotizacionNormativa::fromJson(const QJsonObject& o)
 
     if (o.contains(QStringLiteral("secciones"))) {
         n.secciones.clear();
-        for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("secciones")))) {
+        for (const QJsonValue& entry : o.value(QStringLiteral("secciones")).toArray()) {
             const QJsonObject e = entry.toObject();
-            n.secciones.append({jsonString(e, QStringLiteral("nombre")),
+            n.secciones.append({stringOr(e, QStringLiteral("nombre")),
                                 readPositiveOrZero(e, QStringLiteral("ancho")),
                                 readPositiveOrZero(e, QStringLiteral("vereda")),
-                                jsonString(e, QStringLiteral("nota"))});
+                                stringOr(e, QStringLiteral("nota"))});
         }
     }
     if (o.contains(QStringLiteral("tipos"))) {
         n.tipos.clear();
-        for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("tipos")))) {
+        for (const QJsonValue& entry : o.value(QStringLiteral("tipos")).toArray()) {
             const QJsonObject e = entry.toObject();
             LotizacionAportePlantilla p;
-            p.clave = jsonString(e, QStringLiteral("clave"));
+            p.clave = stringOr(e, QStringLiteral("clave"));
             if (p.clave.isEmpty())
                 continue;
-            p.nombre = jsonString(e, QStringLiteral("nombre"));
+            p.nombre = stringOr(e, QStringLiteral("nombre"));
             p.recreacion = readPositiveOrZero(e, QStringLiteral("recreacion"));
             p.parques_zonales = readPositiveOrZero(e, QStringLiteral("parques_zonales"));
             p.educacion = readPositiveOrZero(e, QStringLiteral("educacion"));

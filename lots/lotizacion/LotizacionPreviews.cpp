@@ -23,13 +23,13 @@ constexpr double kPi = 3.141592653589793;
 // A positive measure, else `fallback` (missing, mistyped, non-finite or ≤ 0).
 double positiveOr(const QJsonValue& v, double fallback)
 {
-    const double d = jsonNumber(v, fallback);
+    const double d = numberOr(v, fallback);
     return std::isfinite(d) && d > 0.0 ? d : fallback;
 }
 
 QList<double> matchingBulges(const QJsonValue& v, qsizetype points)
 {
-    QList<double> b = doubleArrayFromJson(jsonArray(v));
+    QList<double> b = numberListFromArray(v);
     if (!b.isEmpty() && b.size() != points)
         b.clear();
     return b;
@@ -65,9 +65,9 @@ QJsonObject LotizacionLotPreview::toJson() const
     o.insert(QStringLiteral("block_name"), block_name);
     o.insert(QStringLiteral("uso"), uso);
     o.insert(QStringLiteral("servicio_equipamiento"), servicio_equipamiento);
-    o.insert(QStringLiteral("ring"), vec3ArrayToJson(ring));
+    o.insert(QStringLiteral("ring"), vec3ListArray(ring));
     if (!bulges.isEmpty())
-        o.insert(QStringLiteral("bulges"), doubleArrayToJson(bulges));
+        o.insert(QStringLiteral("bulges"), numberListArray(bulges));
     o.insert(QStringLiteral("area"), area);
     o.insert(QStringLiteral("perimeter"), perimeter);
     const QString warning = quality_warning.trimmed();
@@ -85,20 +85,20 @@ QJsonObject LotizacionLotPreview::toJson() const
 LotizacionLotPreview LotizacionLotPreview::fromJson(const QJsonObject& o)
 {
     LotizacionLotPreview l;
-    l.id = jsonString(o, QStringLiteral("id"));
-    l.name = jsonString(o, QStringLiteral("name"));
-    l.block_id = jsonString(o, QStringLiteral("block_id"));
-    l.block_name = jsonString(o, QStringLiteral("block_name"));
-    l.uso = jsonString(o, QStringLiteral("uso"));
-    l.servicio_equipamiento = jsonString(o, QStringLiteral("servicio_equipamiento"));
-    l.ring = lotizacionNormalizeRing(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("ring")))));
+    l.id = stringOr(o, QStringLiteral("id"));
+    l.name = stringOr(o, QStringLiteral("name"));
+    l.block_id = stringOr(o, QStringLiteral("block_id"));
+    l.block_name = stringOr(o, QStringLiteral("block_name"));
+    l.uso = stringOr(o, QStringLiteral("uso"));
+    l.servicio_equipamiento = stringOr(o, QStringLiteral("servicio_equipamiento"));
+    l.ring = lotizacionNormalizeRing(vec3ArrayFromJson(o.value(QStringLiteral("ring"))));
     l.bulges = matchingBulges(o.value(QStringLiteral("bulges")), l.ring.size());
     l.area = positiveOr(o.value(QStringLiteral("area")), std::abs(lotizacionPolygonArea(l.ring)));
     l.perimeter =
         positiveOr(o.value(QStringLiteral("perimeter")), lotizacionPolygonPerimeter(l.ring));
-    l.quality_warning = jsonString(o, QStringLiteral("quality_warning")).trimmed();
-    l.merge_group = jsonInt(o.value(QStringLiteral("merge_group")), -1);
-    l.aporte_id = jsonString(o, QStringLiteral("aporte_id"));
+    l.quality_warning = stringOr(o, QStringLiteral("quality_warning")).trimmed();
+    l.merge_group = wholeNumberOr(o.value(QStringLiteral("merge_group")), -1);
+    l.aporte_id = stringOr(o, QStringLiteral("aporte_id"));
     const QJsonValue angle = o.value(QStringLiteral("label_angle_deg"));
     if (angle.isDouble())
         l.label_angle_deg = angle.toDouble();
@@ -129,9 +129,9 @@ QJsonObject LotizacionRoadPreview::toJson() const
     QJsonObject o;
     o.insert(QStringLiteral("id"), id);
     o.insert(QStringLiteral("name"), name);
-    o.insert(QStringLiteral("polygon"), vec3ArrayToJson(polygon));
+    o.insert(QStringLiteral("polygon"), vec3ListArray(polygon));
     if (!bulges.isEmpty())
-        o.insert(QStringLiteral("bulges"), doubleArrayToJson(bulges));
+        o.insert(QStringLiteral("bulges"), numberListArray(bulges));
     o.insert(QStringLiteral("width"), width);
     if (owner_index >= 0)
         o.insert(QStringLiteral("owner_index"), owner_index);
@@ -141,16 +141,15 @@ QJsonObject LotizacionRoadPreview::toJson() const
 LotizacionRoadPreview LotizacionRoadPreview::fromJson(const QJsonObject& o)
 {
     LotizacionRoadPreview r;
-    r.id = jsonString(o, QStringLiteral("id"));
-    r.name = jsonString(o, QStringLiteral("name"));
-    r.polygon =
-        lotizacionNormalizeRing(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("polygon")))));
+    r.id = stringOr(o, QStringLiteral("id"));
+    r.name = stringOr(o, QStringLiteral("name"));
+    r.polygon = lotizacionNormalizeRing(vec3ArrayFromJson(o.value(QStringLiteral("polygon"))));
     r.bulges = matchingBulges(o.value(QStringLiteral("bulges")), r.polygon.size());
-    double w = jsonNumber(o.value(QStringLiteral("width")), 6.0);
+    double w = numberOr(o.value(QStringLiteral("width")), 6.0);
     if (!std::isfinite(w))
         w = 6.0;
     r.width = std::clamp(w, 0.1, 500.0);
-    r.owner_index = jsonInt(o.value(QStringLiteral("owner_index")), -1);
+    r.owner_index = wholeNumberOr(o.value(QStringLiteral("owner_index")), -1);
     return r;
 }
 
@@ -160,12 +159,12 @@ QJsonObject LotizacionRigidBlock::toJson() const
 {
     QJsonObject o;
     o.insert(QStringLiteral("name"), name);
-    o.insert(QStringLiteral("base_ring"), vec3ArrayToJson(base_ring));
+    o.insert(QStringLiteral("base_ring"), vec3ListArray(base_ring));
     QJsonArray lots;
     for (const LotizacionLotPreview& l : base_lots)
         lots.append(l.toJson());
     o.insert(QStringLiteral("base_lots"), lots);
-    o.insert(QStringLiteral("pivot"), QJsonArray{pivot.x, pivot.y});
+    o.insert(QStringLiteral("pivot"), pointArray(QPointF(pivot.x, pivot.y)));
     o.insert(QStringLiteral("angle_deg"), angle_deg);
     return o;
 }
@@ -173,15 +172,14 @@ QJsonObject LotizacionRigidBlock::toJson() const
 LotizacionRigidBlock LotizacionRigidBlock::fromJson(const QJsonObject& o)
 {
     LotizacionRigidBlock r;
-    r.name = jsonString(o, QStringLiteral("name"));
-    r.base_ring =
-        lotizacionNormalizeRing(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("base_ring")))));
-    for (const QJsonValue& v : jsonArray(o.value(QStringLiteral("base_lots"))))
+    r.name = stringOr(o, QStringLiteral("name"));
+    r.base_ring = lotizacionNormalizeRing(vec3ArrayFromJson(o.value(QStringLiteral("base_ring"))));
+    for (const QJsonValue& v : o.value(QStringLiteral("base_lots")).toArray())
         r.base_lots.append(LotizacionLotPreview::fromJson(v.toObject()));
-    const QJsonArray pivot = jsonArray(o.value(QStringLiteral("pivot")));
+    const QJsonArray pivot = o.value(QStringLiteral("pivot")).toArray();
     if (pivot.size() >= 2)
-        r.pivot = Vec3{jsonNumber(pivot.at(0), 0.0), jsonNumber(pivot.at(1), 0.0), 0.0};
-    r.angle_deg = jsonNumber(o.value(QStringLiteral("angle_deg")), 0.0);
+        r.pivot = Vec3{numberOr(pivot.at(0), 0.0), numberOr(pivot.at(1), 0.0), 0.0};
+    r.angle_deg = numberOr(o.value(QStringLiteral("angle_deg")), 0.0);
     return r;
 }
 

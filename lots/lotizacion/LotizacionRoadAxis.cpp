@@ -104,16 +104,16 @@ QJsonObject LotizacionRoadAxis::toJson() const
     QJsonObject o;
     o.insert(QStringLiteral("id"), id);
     o.insert(QStringLiteral("name"), name);
-    o.insert(QStringLiteral("points"), vec3ArrayToJson(points));
+    o.insert(QStringLiteral("points"), vec3ListArray(points));
     o.insert(QStringLiteral("width"), width);
-    o.insert(QStringLiteral("vertex_widths"), doubleArrayToJson(vertex_widths));
+    o.insert(QStringLiteral("vertex_widths"), numberListArray(vertex_widths));
     if (!bank_fits.isEmpty()) {
         QJsonArray fits;
         for (const LotizacionRoadBankFit& f : bank_fits) {
-            fits.append(vec3ArrayToJson({Vec3{f.blockEdge.x1(), f.blockEdge.y1(), 0.0},
-                                         Vec3{f.blockEdge.x2(), f.blockEdge.y2(), 0.0},
-                                         Vec3{f.fittedEdge.x1(), f.fittedEdge.y1(), 0.0},
-                                         Vec3{f.fittedEdge.x2(), f.fittedEdge.y2(), 0.0}}));
+            fits.append(vec3ListArray({Vec3{f.blockEdge.x1(), f.blockEdge.y1(), 0.0},
+                                       Vec3{f.blockEdge.x2(), f.blockEdge.y2(), 0.0},
+                                       Vec3{f.fittedEdge.x1(), f.fittedEdge.y1(), 0.0},
+                                       Vec3{f.fittedEdge.x2(), f.fittedEdge.y2(), 0.0}}));
         }
         o.insert(QStringLiteral("bank_fits"), fits);
     }
@@ -123,7 +123,7 @@ QJsonObject LotizacionRoadAxis::toJson() const
     if (!origin_key.isEmpty())
         o.insert(QStringLiteral("origin_key"), origin_key);
     if (std::any_of(bulges.cbegin(), bulges.cend(), [](double b) { return std::abs(b) > 1e-9; }))
-        o.insert(QStringLiteral("bulges"), doubleArrayToJson(bulges));
+        o.insert(QStringLiteral("bulges"), numberListArray(bulges));
     if (smooth)
         o.insert(QStringLiteral("smooth"), true);
     if (grid_guide)
@@ -138,12 +138,12 @@ QJsonObject LotizacionRoadAxis::toJson() const
 LotizacionRoadAxis LotizacionRoadAxis::fromJson(const QJsonObject& o)
 {
     LotizacionRoadAxis a;
-    a.id = jsonString(o, QStringLiteral("id"));
-    a.name = jsonString(o, QStringLiteral("name"));
-    a.points = cleanPointSequence(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("points")))));
-    a.width = clampWidth(jsonNumber(o.value(QStringLiteral("width")), 6.0), 6.0);
+    a.id = stringOr(o, QStringLiteral("id"));
+    a.name = stringOr(o, QStringLiteral("name"));
+    a.points = cleanPointSequence(vec3ArrayFromJson(o.value(QStringLiteral("points"))));
+    a.width = clampWidth(numberOr(o.value(QStringLiteral("width")), 6.0), 6.0);
 
-    QList<double> widths = doubleArrayFromJson(jsonArray(o.value(QStringLiteral("vertex_widths"))));
+    QList<double> widths = numberListFromArray(o.value(QStringLiteral("vertex_widths")));
     if (!widths.isEmpty() && !a.points.isEmpty()) {
         resizeWith(widths, a.points.size(), 0.0);
         for (double& w : widths)
@@ -151,21 +151,21 @@ LotizacionRoadAxis LotizacionRoadAxis::fromJson(const QJsonObject& o)
         a.vertex_widths = widths;
     }
 
-    for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("bank_fits")))) {
-        const QList<Vec3> p = vec3ArrayFromJson(entry.toArray());
+    for (const QJsonValue& entry : o.value(QStringLiteral("bank_fits")).toArray()) {
+        const QList<Vec3> p = vec3ArrayFromJson(entry);
         if (p.size() != 4 || planLength(p[0], p[1]) <= 1e-6 || planLength(p[2], p[3]) <= 1e-6)
             continue;
         a.bank_fits.append(LotizacionRoadBankFit{QLineF(p[0].x, p[0].y, p[1].x, p[1].y),
                                                  QLineF(p[2].x, p[2].y, p[3].x, p[3].y)});
     }
 
-    a.active = jsonBool(o.value(QStringLiteral("active")), true);
-    a.auto_key = jsonString(o, QStringLiteral("auto_key"));
-    a.origin_key = jsonString(o, QStringLiteral("origin_key"));
+    a.active = boolOr(o.value(QStringLiteral("active")), true);
+    a.auto_key = stringOr(o, QStringLiteral("auto_key"));
+    a.origin_key = stringOr(o, QStringLiteral("origin_key"));
 
     // Every finite bulge is kept as written: removing a point can join two arcs into one
     // longer than a half circle (|bulge| > 1), which must keep its shape after a save.
-    QList<double> bulges = doubleArrayFromJson(jsonArray(o.value(QStringLiteral("bulges"))));
+    QList<double> bulges = numberListFromArray(o.value(QStringLiteral("bulges")));
     if (!bulges.isEmpty()) {
         resizeWith(bulges, a.points.size(), 0.0);
         for (double& b : bulges)
@@ -173,10 +173,10 @@ LotizacionRoadAxis LotizacionRoadAxis::fromJson(const QJsonObject& o)
     }
     a.bulges = bulges;
 
-    a.smooth = jsonBool(o.value(QStringLiteral("smooth")), false);
-    a.grid_guide = jsonBool(o.value(QStringLiteral("grid_guide")), false);
-    a.fixed_start = jsonBool(o.value(QStringLiteral("fixed_start")), false);
-    a.fixed_end = jsonBool(o.value(QStringLiteral("fixed_end")), false);
+    a.smooth = boolOr(o.value(QStringLiteral("smooth")), false);
+    a.grid_guide = boolOr(o.value(QStringLiteral("grid_guide")), false);
+    a.fixed_start = boolOr(o.value(QStringLiteral("fixed_start")), false);
+    a.fixed_end = boolOr(o.value(QStringLiteral("fixed_end")), false);
     return a;
 }
 

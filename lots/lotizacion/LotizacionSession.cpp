@@ -24,7 +24,7 @@ QString timestampText(const QDateTime& t)
 
 QDateTime timestampFrom(const QJsonValue& v)
 {
-    const QString text = v.isString() ? v.toString() : QString();
+    const QString text = stringOr(v);
     return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODate);
 }
 
@@ -32,7 +32,7 @@ QJsonArray pointListsToJson(const QList<QList<Vec3>>& lists)
 {
     QJsonArray out;
     for (const QList<Vec3>& l : lists)
-        out.append(vec3ArrayToJson(l));
+        out.append(vec3ListArray(l));
     return out;
 }
 
@@ -40,8 +40,8 @@ QJsonArray pointListsToJson(const QList<QList<Vec3>>& lists)
 QList<QList<Vec3>> ringsFromJson(const QJsonValue& v)
 {
     QList<QList<Vec3>> out;
-    for (const QJsonValue& entry : jsonArray(v)) {
-        QList<Vec3> ring = lotizacionNormalizeRing(vec3ArrayFromJson(entry.toArray()));
+    for (const QJsonValue& entry : v.toArray()) {
+        QList<Vec3> ring = lotizacionNormalizeRing(vec3ArrayFromJson(entry));
         if (ring.size() >= 3)
             out.append(std::move(ring));
     }
@@ -60,7 +60,7 @@ template <typename Record> QJsonArray recordsToJson(const QList<Record>& records
 template <typename Record> QList<Record> recordsFromJson(const QJsonValue& v)
 {
     QList<Record> out;
-    for (const QJsonValue& entry : jsonArray(v))
+    for (const QJsonValue& entry : v.toArray())
         out.append(Record::fromJson(entry.toObject()));
     return out;
 }
@@ -235,9 +235,9 @@ QJsonObject LotizacionSession::toJson() const
     o.insert(QStringLiteral("base_source_type"), base_source_type);
     o.insert(QStringLiteral("base_source_id"), base_source_id);
     o.insert(QStringLiteral("base_display_name"), base_display_name);
-    o.insert(QStringLiteral("base_ring"), vec3ArrayToJson(base_ring));
+    o.insert(QStringLiteral("base_ring"), vec3ListArray(base_ring));
     o.insert(QStringLiteral("street_front_base_edge_indices"),
-             intArrayToJson(street_front_base_edge_indices));
+             intListArray(street_front_base_edge_indices));
     o.insert(QStringLiteral("created_at"), timestampText(created_at));
     o.insert(QStringLiteral("updated_at"), timestampText(updated_at));
     o.insert(QStringLiteral("road_axes"), recordsToJson(road_axes));
@@ -262,7 +262,7 @@ QJsonObject LotizacionSession::toJson() const
         o.insert(QStringLiteral("sidewalk_curbs"), pointListsToJson(sidewalk_curbs));
         QJsonArray bulges;
         for (const QList<double>& b : sidewalk_curb_bulges)
-            bulges.append(doubleArrayToJson(b));
+            bulges.append(numberListArray(b));
         o.insert(QStringLiteral("sidewalk_curb_bulges"), bulges);
     }
     if (!ochavo_arcs.isEmpty()) {
@@ -274,9 +274,9 @@ QJsonObject LotizacionSession::toJson() const
     if (!lot_merges.isEmpty())
         o.insert(QStringLiteral("lot_merges"), pointListsToJson(lot_merges));
     if (!numbering_starts.isEmpty())
-        o.insert(QStringLiteral("numbering_starts"), vec3ArrayToJson(numbering_starts));
+        o.insert(QStringLiteral("numbering_starts"), vec3ListArray(numbering_starts));
     if (block_order_trace.size() > 1)
-        o.insert(QStringLiteral("block_order_trace"), vec3ArrayToJson(block_order_trace));
+        o.insert(QStringLiteral("block_order_trace"), vec3ListArray(block_order_trace));
     if (!block_cuts.isEmpty()) {
         o.insert(QStringLiteral("block_cuts"), pointListsToJson(block_cuts));
         bool anyFlag = false;
@@ -307,16 +307,15 @@ QJsonObject LotizacionSession::toJson() const
 LotizacionSession LotizacionSession::fromJson(const QJsonObject& o)
 {
     LotizacionSession s;
-    s.id = jsonString(o, QStringLiteral("id"));
+    s.id = stringOr(o, QStringLiteral("id"));
     s.active = o.value(QStringLiteral("active")) == QJsonValue(true);
     s.archived = o.value(QStringLiteral("archived")) == QJsonValue(true);
-    s.base_source_type = jsonString(o, QStringLiteral("base_source_type"));
-    s.base_source_id = jsonString(o, QStringLiteral("base_source_id"));
-    s.base_display_name = jsonString(o, QStringLiteral("base_display_name"));
-    s.base_ring =
-        lotizacionNormalizeRing(vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("base_ring")))));
+    s.base_source_type = stringOr(o, QStringLiteral("base_source_type"));
+    s.base_source_id = stringOr(o, QStringLiteral("base_source_id"));
+    s.base_display_name = stringOr(o, QStringLiteral("base_display_name"));
+    s.base_ring = lotizacionNormalizeRing(vec3ArrayFromJson(o.value(QStringLiteral("base_ring"))));
     s.street_front_base_edge_indices = normalizedEdgeIndices(
-        intArrayFromJson(jsonArray(o.value(QStringLiteral("street_front_base_edge_indices")))),
+        intListFromArray(o.value(QStringLiteral("street_front_base_edge_indices")), -1),
         static_cast<int>(s.base_ring.size()));
     s.created_at = timestampFrom(o.value(QStringLiteral("created_at")));
     s.updated_at = timestampFrom(o.value(QStringLiteral("updated_at")));
@@ -330,69 +329,67 @@ LotizacionSession LotizacionSession::fromJson(const QJsonObject& o)
 
     s.sidewalk_rings = ringsFromJson(o.value(QStringLiteral("sidewalk_rings")));
 
-    for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("block_merges")))) {
+    for (const QJsonValue& entry : o.value(QStringLiteral("block_merges")).toArray()) {
         const QJsonArray m = entry.toArray();
         if (m.size() < 4)
             continue;
-        s.block_merges.append({Vec3{jsonNumber(m.at(0), 0.0), jsonNumber(m.at(1), 0.0), 0.0},
-                               Vec3{jsonNumber(m.at(2), 0.0), jsonNumber(m.at(3), 0.0), 0.0}});
+        s.block_merges.append({Vec3{numberOr(m.at(0), 0.0), numberOr(m.at(1), 0.0), 0.0},
+                               Vec3{numberOr(m.at(2), 0.0), numberOr(m.at(3), 0.0), 0.0}});
     }
 
-    for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("rigid_blocks")))) {
+    for (const QJsonValue& entry : o.value(QStringLiteral("rigid_blocks")).toArray()) {
         LotizacionRigidBlock r = LotizacionRigidBlock::fromJson(entry.toObject());
         if (r.base_ring.size() >= 3)
             s.rigid_blocks.append(std::move(r));
     }
 
-    for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("ochavo_arcs")))) {
+    for (const QJsonValue& entry : o.value(QStringLiteral("ochavo_arcs")).toArray()) {
         const QJsonArray a = entry.toArray();
         if (a.size() < 5)
             continue;
         LotizacionArc arc;
-        arc.center = Vec3{jsonNumber(a.at(0), 0.0), jsonNumber(a.at(1), 0.0), 0.0};
-        arc.radius = jsonNumber(a.at(2), 0.0);
-        arc.start_angle = jsonNumber(a.at(3), 0.0);
-        arc.sweep_angle = jsonNumber(a.at(4), 0.0);
+        arc.center = Vec3{numberOr(a.at(0), 0.0), numberOr(a.at(1), 0.0), 0.0};
+        arc.radius = numberOr(a.at(2), 0.0);
+        arc.start_angle = numberOr(a.at(3), 0.0);
+        arc.sweep_angle = numberOr(a.at(4), 0.0);
         if (std::isfinite(arc.center.x) && std::isfinite(arc.center.y) && arc.radius > 0.0)
             s.ochavo_arcs.append(arc);
     }
 
-    s.numbering_starts = vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("numbering_starts"))));
-    s.block_order_trace =
-        vec3ArrayFromJson(jsonArray(o.value(QStringLiteral("block_order_trace"))));
+    s.numbering_starts = vec3ArrayFromJson(o.value(QStringLiteral("numbering_starts")));
+    s.block_order_trace = vec3ArrayFromJson(o.value(QStringLiteral("block_order_trace")));
     if (s.block_order_trace.size() < 2)
         s.block_order_trace.clear();
 
-    const QJsonArray flags = jsonArray(o.value(QStringLiteral("block_cut_flags")));
-    const QJsonArray cuts = jsonArray(o.value(QStringLiteral("block_cuts")));
+    const QJsonArray flags = o.value(QStringLiteral("block_cut_flags")).toArray();
+    const QJsonArray cuts = o.value(QStringLiteral("block_cuts")).toArray();
     for (qsizetype i = 0; i < cuts.size(); ++i) {
-        QList<Vec3> cut = vec3ArrayFromJson(cuts.at(i).toArray());
+        QList<Vec3> cut = vec3ArrayFromJson(cuts.at(i));
         if (cut.size() < 2)
             continue;
         s.block_cuts.append(std::move(cut));
-        s.block_cut_flags.append(i < flags.size() ? jsonInt(flags.at(i), 0) : 0);
+        s.block_cut_flags.append(i < flags.size() ? wholeNumberOr(flags.at(i), 0) : 0);
     }
 
-    for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("block_zones")))) {
+    for (const QJsonValue& entry : o.value(QStringLiteral("block_zones")).toArray()) {
         LotizacionBlockZone z = LotizacionBlockZone::fromJson(entry.toObject());
         if (std::isfinite(z.anchor.x) && std::isfinite(z.anchor.y))
             s.block_zones.append(std::move(z));
     }
 
-    for (const QJsonValue& entry : jsonArray(o.value(QStringLiteral("lot_merges")))) {
-        QList<Vec3> merge = vec3ArrayFromJson(entry.toArray());
+    for (const QJsonValue& entry : o.value(QStringLiteral("lot_merges")).toArray()) {
+        QList<Vec3> merge = vec3ArrayFromJson(entry);
         if (merge.size() >= 2)
             s.lot_merges.append(std::move(merge));
     }
 
-    const QJsonArray bulges = jsonArray(o.value(QStringLiteral("sidewalk_curb_bulges")));
-    const QJsonArray curbs = jsonArray(o.value(QStringLiteral("sidewalk_curbs")));
+    const QJsonArray bulges = o.value(QStringLiteral("sidewalk_curb_bulges")).toArray();
+    const QJsonArray curbs = o.value(QStringLiteral("sidewalk_curbs")).toArray();
     for (qsizetype i = 0; i < curbs.size(); ++i) {
-        QList<Vec3> curb = vec3ArrayFromJson(curbs.at(i).toArray());
+        QList<Vec3> curb = vec3ArrayFromJson(curbs.at(i));
         if (curb.size() < 2)
             continue;
-        QList<double> b =
-            i < bulges.size() ? doubleArrayFromJson(bulges.at(i).toArray()) : QList<double>();
+        QList<double> b = i < bulges.size() ? numberListFromArray(bulges.at(i)) : QList<double>();
         if (b.size() != curb.size())
             b.clear();
         s.sidewalk_curbs.append(std::move(curb));

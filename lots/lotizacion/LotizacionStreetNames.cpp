@@ -19,7 +19,7 @@ namespace
 // value becomes `fallback`, then at most 100 and anything not above 0 becomes 0.
 double readHeight(const QJsonValue& v, double fallback)
 {
-    double d = jsonNumber(v, fallback);
+    double d = numberOr(v, fallback);
     if (!std::isfinite(d))
         d = fallback;
     d = std::min(d, 100.0);
@@ -68,29 +68,29 @@ QJsonObject LotizacionNombresVias::toJson() const
 LotizacionNombresVias LotizacionNombresVias::fromJson(const QJsonObject& o)
 {
     LotizacionNombresVias n;
-    const QString modo = jsonString(o, QStringLiteral("modo"));
+    const QString modo = stringOr(o, QStringLiteral("modo"));
     if (modo == QLatin1String("peru"))
         n.modo = Modo::Peru;
     else if (modo == QLatin1String("usuario"))
         n.modo = Modo::Usuario;
     if (o.contains(QStringLiteral("prefijo")))
-        n.prefijo = jsonString(o, QStringLiteral("prefijo"));
+        n.prefijo = stringOr(o, QStringLiteral("prefijo"));
     if (o.contains(QStringLiteral("pasaje_ancho_max")))
         n.pasaje_ancho_max = readHeight(o.value(QStringLiteral("pasaje_ancho_max")), 2.0);
     if (o.contains(QStringLiteral("prefijo_pasaje")))
-        n.prefijo_pasaje = jsonString(o, QStringLiteral("prefijo_pasaje"));
-    n.pasaje_en_letras = jsonBool(o.value(QStringLiteral("pasaje_en_letras")), true);
-    for (const QJsonValue& v : jsonArray(o.value(QStringLiteral("lista")))) {
+        n.prefijo_pasaje = stringOr(o, QStringLiteral("prefijo_pasaje"));
+    n.pasaje_en_letras = boolOr(o.value(QStringLiteral("pasaje_en_letras")), true);
+    for (const QJsonValue& v : o.value(QStringLiteral("lista")).toArray()) {
         if (!v.isString())
             continue;
         const QString s = v.toString().simplified();
         if (!s.isEmpty())
             n.lista.append(s);
     }
-    n.archivo = jsonString(o, QStringLiteral("archivo"));
-    n.aleatorio = jsonBool(o.value(QStringLiteral("aleatorio")), false);
-    n.semilla = jsonInt(o.value(QStringLiteral("semilla")), 1);
-    n.rotular = jsonBool(o.value(QStringLiteral("rotular")), true);
+    n.archivo = stringOr(o, QStringLiteral("archivo"));
+    n.aleatorio = boolOr(o.value(QStringLiteral("aleatorio")), false);
+    n.semilla = wholeNumberOr(o.value(QStringLiteral("semilla")), 1);
+    n.rotular = boolOr(o.value(QStringLiteral("rotular")), true);
     n.altura_texto = readHeight(o.value(QStringLiteral("altura_texto")), 0.0);
     const QJsonObject fijos = o.value(QStringLiteral("fijos")).toObject();
     for (auto it = fijos.constBegin(); it != fijos.constEnd(); ++it) {

@@ -1058,6 +1058,38 @@ TEST(LotAnnotationCodec, EditsSurviveSaveLoadAndRingEdits)
     EXPECT_FALSE(Editing::validateLotJson(broken));
 }
 
+// The ring read for the edits names its vertices as the lot record does, so that a
+// numeric name gives the same text in both.
+TEST(LotAnnotationCodec, VertexNamesReadAsTheLotRecordNamesThem)
+{
+    struct Row {
+        const char* name;
+        QJsonValue id;
+        QString text;
+    };
+    const Row rows[] = {
+        {"text", QJsonValue(QStringLiteral("P1")), QStringLiteral("P1")},
+        {"whole", QJsonValue(7), QStringLiteral("7")},
+        {"fraction", QJsonValue(7.25), QStringLiteral("7.25")},
+        {"ten_to_the_15", QJsonValue(1e15), QStringLiteral("1000000000000000")},
+        {"ten_to_the_20", QJsonValue(1e20), QStringLiteral("100000000000000000000")},
+        {"bool", QJsonValue(true), QString()},
+        {"null", QJsonValue(), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QJsonArray vertices;
+        for (int i = 0; i < 3; ++i)
+            vertices.append(QJsonObject{{"pos", QJsonArray{i, i * i}}, {"id", row.id}});
+        const QJsonObject record{{"uuid", kLotUuid},
+                                 {"vertices", vertices},
+                                 {kAnnotations, QJsonObject{{"unreadable", true}}}};
+        const Lot lot = Editing::exportLot(record);
+        ASSERT_EQ(lot.vertices.size(), 3);
+        EXPECT_EQ(lot.vertices[0].id, row.text);
+    }
+}
+
 // Guards against stored edits whose snapshot keys differ from the record's vertex ids (as
 // kept by earlier versions) being written back changed, or lost on the first ring edit.
 TEST(LotAnnotationCodec, StoredEditsWithOtherSnapshotKeysFollowTheLot)

@@ -2,11 +2,11 @@
 
 #include "model/document/CadRecords.h"
 #include "model/document/DocumentSections.h"
-#include "model/document/JsonValues.h"
 #include "model/document/ParallelWork.h"
 
 #include "dxf_export/entities/ModelLeader.h"
 #include "model/BaseGeometryCallout.h"
+#include "model/JsonValues.h"
 #include "model/Layers.h"
 
 #include <QColor>
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Velmo
 {
@@ -26,39 +25,13 @@ const QLatin1String kLinesKey("lineas_data");
 const QLatin1String kPolylinesKey("polylines_data");
 const QLatin1String kTextsKey("textos_cad_data");
 
+// A CAD vertex leaves a blank name out and has no QA UUID: every load gives fresh
+// ones.
+constexpr VertexRecordOptions kCadVertexRecord{.blankId = false, .qaVertexId = false};
+
 bool isBlank(const QString& s)
 {
     return s.trimmed().isEmpty();
-}
-
-// ---- typed readers of one JSON value: the value when it has the type, else the
-// fallback.
-
-QString stringValue(const QJsonValue& v, const QString& fallback = {})
-{
-    return v.isString() ? v.toString() : fallback;
-}
-
-double numberValue(const QJsonValue& v, double fallback)
-{
-    return v.isDouble() ? v.toDouble() : fallback;
-}
-
-bool boolValue(const QJsonValue& v, bool fallback)
-{
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-// A whole number that fits an int, else the fallback.
-int intValue(const QJsonValue& v, int fallback)
-{
-    if (!v.isDouble())
-        return fallback;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(d);
 }
 
 QJsonObject solidFillJson(int r, int g, int b, int a)
@@ -75,20 +48,10 @@ void readSolidFill(const QJsonValue& value, bool& on, int& r, int& g, int& b, in
 {
     const QJsonObject o = value.toObject();
     on = true;
-    r = intValue(o.value(QLatin1String("r")), 200);
-    g = intValue(o.value(QLatin1String("g")), 200);
-    b = intValue(o.value(QLatin1String("b")), 200);
-    a = intValue(o.value(QLatin1String("a")), 255);
-}
-
-QStringList stringList(const QJsonValue& value)
-{
-    QStringList out;
-    const QJsonArray a = value.toArray();
-    out.reserve(a.size());
-    for (const QJsonValue& e : a)
-        out.append(e.toString());
-    return out;
+    r = wholeNumberOr(o.value(QLatin1String("r")), 200);
+    g = wholeNumberOr(o.value(QLatin1String("g")), 200);
+    b = wholeNumberOr(o.value(QLatin1String("b")), 200);
+    a = wholeNumberOr(o.value(QLatin1String("a")), 255);
 }
 
 // ---- the two ways the CAD entity reader looks members up
@@ -112,35 +75,6 @@ struct CopyingAccess {
 
 // ---- CAD entity record
 
-QJsonObject lineVertexToJson(const Vertex& v)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("pos"), vec3Array(v.pos));
-    if (!isBlank(v.id))
-        o.insert(QLatin1String("id"), v.id);
-    if (std::abs(v.bulge) > kStraightBulge)
-        o.insert(QLatin1String("bulge"), v.bulge);
-    if (v.has_pos_pre_conversion)
-        o.insert(QLatin1String("pos_pre_conversion"), vec3Array(v.pos_pre_conversion));
-    return o;
-}
-
-// The QA UUID is not part of this record: every load gives fresh ones.
-Vertex lineVertexFromJson(const QJsonValue& value)
-{
-    Vertex v;
-    if (!value.isObject())
-        return v;
-    const QJsonObject o = value.toObject();
-    vec3FromArray(o.value(QLatin1String("pos")), v.pos);
-    v.id = jsonValueToString(o.value(QLatin1String("id")));
-    v.bulge = numberValue(o.value(QLatin1String("bulge")), 0.0);
-    if (o.contains(QLatin1String("pos_pre_conversion")))
-        v.has_pos_pre_conversion =
-            vec3FromArray(o.value(QLatin1String("pos_pre_conversion")), v.pos_pre_conversion);
-    return v;
-}
-
 QString normalizedGeometryType(const QString& text)
 {
     const QString t = text.trimmed().toLower();
@@ -155,54 +89,54 @@ QString normalizedGeometryType(const QString& text)
 template <typename Access> Project::LineData readCadLine(Access& get)
 {
     Project::LineData e;
-    e.id = stringValue(get(QLatin1String("id")));
+    e.id = stringOr(get(QLatin1String("id")));
 
-    e.display_name = stringValue(get(QLatin1String("display_name")));
-    e.layer = canonicalPhysicalLayerName(stringValue(get(QLatin1String("layer"))));
-    e.source_type = stringValue(get(QLatin1String("source_type")));
+    e.display_name = stringOr(get(QLatin1String("display_name")));
+    e.layer = canonicalPhysicalLayerName(stringOr(get(QLatin1String("layer"))));
+    e.source_type = stringOr(get(QLatin1String("source_type")));
     e.geometry_type = normalizedGeometryType(
-        stringValue(get(QLatin1String("geometry_type")), QStringLiteral("polyline")));
-    e.entity_type = stringValue(get(QLatin1String("entity_type")));
-    e.radius = numberValue(get(QLatin1String("radius")), 0.0);
-    e.start_angle = numberValue(get(QLatin1String("start_angle")), 0.0);
-    e.end_angle = numberValue(get(QLatin1String("end_angle")), 360.0);
-    e.major_axis_x = numberValue(get(QLatin1String("major_axis_x")), 0.0);
-    e.major_axis_y = numberValue(get(QLatin1String("major_axis_y")), 0.0);
-    e.minor_ratio = numberValue(get(QLatin1String("minor_ratio")), 1.0);
-    e.point_label = stringValue(get(QLatin1String("point_label")));
-    e.point_description = stringValue(get(QLatin1String("point_description")));
+        stringOr(get(QLatin1String("geometry_type")), QStringLiteral("polyline")));
+    e.entity_type = stringOr(get(QLatin1String("entity_type")));
+    e.radius = numberOr(get(QLatin1String("radius")), 0.0);
+    e.start_angle = numberOr(get(QLatin1String("start_angle")), 0.0);
+    e.end_angle = numberOr(get(QLatin1String("end_angle")), 360.0);
+    e.major_axis_x = numberOr(get(QLatin1String("major_axis_x")), 0.0);
+    e.major_axis_y = numberOr(get(QLatin1String("major_axis_y")), 0.0);
+    e.minor_ratio = numberOr(get(QLatin1String("minor_ratio")), 1.0);
+    e.point_label = stringOr(get(QLatin1String("point_label")));
+    e.point_description = stringOr(get(QLatin1String("point_description")));
     e.name_callout =
         BaseGeometryCallout::Settings::fromJson(get(QLatin1String("name_callout")).toObject());
     if (const QJsonValue subtipo = get(QLatin1String("subtipo")); subtipo.isString())
         e.subtipo = subtipo.toString().trimmed();
-    e.is_visible = boolValue(get(QLatin1String("is_visible")), true);
-    e.color_aci = intValue(get(QLatin1String("color_aci")), -1);
+    e.is_visible = boolOr(get(QLatin1String("is_visible")), true);
+    e.color_aci = wholeNumberOr(get(QLatin1String("color_aci")), -1);
     if (get.has(QLatin1String("color_rgb"))) {
         const QJsonValue rgb = get(QLatin1String("color_rgb"));
         if (rgb.isArray() && rgb.toArray().size() >= 3) {
             const QJsonArray a = rgb.toArray();
-            e.color_r = intValue(a.at(0), -1);
-            e.color_g = intValue(a.at(1), -1);
-            e.color_b = intValue(a.at(2), -1);
+            e.color_r = wholeNumberOr(a.at(0), -1);
+            e.color_g = wholeNumberOr(a.at(1), -1);
+            e.color_b = wholeNumberOr(a.at(2), -1);
         }
     }
-    e.stroke_width = numberValue(get(QLatin1String("stroke_width")), 0.0);
-    const double polylineWidth = numberValue(get(QLatin1String("polyline_width")), 0.0);
+    e.stroke_width = numberOr(get(QLatin1String("stroke_width")), 0.0);
+    const double polylineWidth = numberOr(get(QLatin1String("polyline_width")), 0.0);
     e.polyline_width = polylineWidth > 0.0 ? polylineWidth : 0.0; // NaN too
-    e.linetype_override = intValue(get(QLatin1String("linetype_override")), -1);
-    e.linetype_scale_override = numberValue(get(QLatin1String("linetype_scale_override")), 0.0);
+    e.linetype_override = wholeNumberOr(get(QLatin1String("linetype_override")), -1);
+    e.linetype_scale_override = numberOr(get(QLatin1String("linetype_scale_override")), 0.0);
 
     if (get.has(QLatin1String("attr_names"))) {
-        e.attr_names = stringList(get(QLatin1String("attr_names")));
-        e.attr_values = stringList(get(QLatin1String("attr_values")));
+        e.attr_names = stringListFromArray(get(QLatin1String("attr_names")));
+        e.attr_values = stringListFromArray(get(QLatin1String("attr_values")));
         if (e.attr_names.size() != e.attr_values.size()) {
             e.attr_names.clear();
             e.attr_values.clear();
         }
     }
 
-    e.projection_category = stringValue(get(QLatin1String("projection_category")));
-    e.projection_street_text = stringValue(get(QLatin1String("projection_street_text")));
+    e.projection_category = stringOr(get(QLatin1String("projection_category")));
+    e.projection_street_text = stringOr(get(QLatin1String("projection_street_text")));
     if (e.isStreetProjection() && isBlank(e.projection_category))
         e.projection_category = QStringLiteral("normal");
 
@@ -213,15 +147,15 @@ template <typename Access> Project::LineData readCadLine(Access& get)
     e.hatch = get(QLatin1String("hatch")).toObject();
     // With a hatch, "has_fill" carries the fill flag (and overrides "solid_fill").
     if (!e.hatch.isEmpty())
-        e.has_fill = boolValue(get(QLatin1String("has_fill")), true);
-    e.fill_uses_entity_color = boolValue(get(QLatin1String("fill_uses_entity_color")), false);
+        e.has_fill = boolOr(get(QLatin1String("has_fill")), true);
+    e.fill_uses_entity_color = boolOr(get(QLatin1String("fill_uses_entity_color")), false);
 
     const QJsonValue vertices = get(QLatin1String("vertices"));
     if (vertices.isArray()) {
         const QJsonArray a = vertices.toArray();
         e.vertices.reserve(a.size());
         for (const QJsonValue& v : a)
-            e.vertices.append(lineVertexFromJson(v));
+            e.vertices.append(vertexFromJson(v, kCadVertexRecord));
     }
 
     normalizeManualCircleLineData(e);
@@ -230,19 +164,11 @@ template <typename Access> Project::LineData readCadLine(Access& get)
 
 // ---- polyline record
 
-QJsonArray pointsArray(const QList<Vec3>& points)
-{
-    QJsonArray a;
-    for (const Vec3& p : points)
-        a.append(vec3Array(p));
-    return a;
-}
-
 // True when a side of the open chain is bulged; the last value belongs to no side.
 bool hasBulgedSide(const QList<double>& bulges)
 {
     for (qsizetype i = 0; i + 1 < bulges.size(); ++i) {
-        if (std::abs(bulges.at(i)) > kStraightBulge)
+        if (isStoredBulge(bulges.at(i)))
             return true;
     }
     return false;
@@ -346,7 +272,7 @@ QJsonObject cadLineToJson(const Project::LineData& e)
     o.insert(QLatin1String("id"), e.id);
     QJsonArray vertices;
     for (const Vertex& v : e.vertices)
-        vertices.append(lineVertexToJson(v));
+        vertices.append(vertexToJson(v, kCadVertexRecord));
     o.insert(QLatin1String("vertices"), vertices);
     o.insert(QLatin1String("display_name"), e.display_name);
     o.insert(QLatin1String("layer"), e.layer);
@@ -510,14 +436,11 @@ QJsonObject polylineToJson(const PolylineData& p)
         o.insert(QLatin1String("solid_fill"),
                  solidFillJson(p.fill_r, p.fill_g, p.fill_b, p.fill_alpha));
 
-    o.insert(QLatin1String("points"), pointsArray(p.points));
+    o.insert(QLatin1String("points"), vec3ListArray(p.points));
     if (!p.label_offsets.isEmpty())
         o.insert(QLatin1String("label_offsets"), p.label_offsets);
     if (p.bulges.size() == p.points.size() && hasBulgedSide(p.bulges)) {
-        QJsonArray bulges;
-        for (double b : p.bulges)
-            bulges.append(b);
-        o.insert(QLatin1String("bulges"), bulges);
+        o.insert(QLatin1String("bulges"), numberListArray(p.bulges));
     }
     return o;
 }
@@ -564,22 +487,14 @@ PolylineData polylineFromJson(const QJsonObject& o, int index, SectionIdRepair& 
         readSolidFill(o.value(QLatin1String("solid_fill")), p.has_fill, p.fill_r, p.fill_g,
                       p.fill_b, p.fill_alpha);
 
-    const QJsonArray points = o.value(QLatin1String("points")).toArray();
-    p.points.reserve(points.size());
-    for (const QJsonValue& element : points) {
-        Vec3 point;
-        if (vec3FromArray(element, point))
-            p.points.append(point);
-    }
+    p.points = vec3ListFromArray(o.value(QLatin1String("points")));
 
     // Bulges count only with one value per point read.
-    const QJsonArray bulges = o.value(QLatin1String("bulges")).toArray();
+    const QList<double> bulges = numberListFromArray(o.value(QLatin1String("bulges")));
     if (!bulges.isEmpty() && bulges.size() == p.points.size()) {
         p.bulges.reserve(bulges.size());
-        for (const QJsonValue& b : bulges) {
-            const double value = numberValue(b, 0.0);
-            p.bulges.append(std::isfinite(value) ? value : 0.0);
-        }
+        for (double b : bulges)
+            p.bulges.append(std::isfinite(b) ? b : 0.0);
         if (!hasBulgedSide(p.bulges))
             p.bulges.clear();
     }

@@ -2,10 +2,10 @@
 // settings, the web-viewer publication, the project data store, the GNSS sessions and
 // the lotizacion design.
 
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/Uuid.h"
 #include "model/document/DocumentSections.h"
-#include "model/document/JsonValues.h"
 
 #include <QJsonArray>
 

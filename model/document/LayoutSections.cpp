@@ -2,9 +2,9 @@
 // layout keys of older documents) and the subdivision auto-layout keys.
 
 #include "layout/model/LotVariantKey.h"
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
-#include "model/document/JsonValues.h"
 #include "model/document/LayoutLotReferences.h"
 
 #include <QJsonArray>

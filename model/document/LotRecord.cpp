@@ -2,9 +2,9 @@
 // clipboard and the annotation-profile snapshots all carry this same record.
 
 #include "lots/LotAnnotationEditing.h"
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/SurveyExtent.h"
-#include "model/document/JsonValues.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -20,41 +20,17 @@ namespace Velmo
 namespace
 {
 
-QJsonObject vertexToJson(const Vertex& v, bool withQaId)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("pos"), vec3Array(v.pos));
-    o.insert(QLatin1String("id"), v.id);
-    if (withQaId)
-        o.insert(QLatin1String("qa_vertex_id"), v.qa_vertex_id.toString(QUuid::WithoutBraces));
-    if (std::abs(v.bulge) > 1e-10)
-        o.insert(QLatin1String("bulge"), v.bulge);
-    if (v.has_pos_pre_conversion)
-        o.insert(QLatin1String("pos_pre_conversion"), vec3Array(v.pos_pre_conversion));
-    return o;
-}
-
 // The vertex of one element of "vertices"; absent when its position lies beyond what a
 // survey can hold (see withinSurveyExtent), which the caller skips with a warning.
-std::optional<Vertex> vertexFromJson(const QJsonValue& value)
+std::optional<Vertex> lotVertexFromJson(const QJsonValue& value)
 {
-    Vertex v;
-    if (!value.isObject())
-        return v;
-    const QJsonObject o = value.toObject();
-    vec3FromArray(o.value(QLatin1String("pos")), v.pos);
+    Vertex v = vertexFromJson(value, {.qaVertexId = true});
     if (!withinSurveyExtent(v.pos))
         return std::nullopt;
-    v.id = jsonValueToString(o.value(QLatin1String("id")));
-    if (o.contains(QLatin1String("qa_vertex_id")))
-        v.qa_vertex_id = QUuid::fromString(o.value(QLatin1String("qa_vertex_id")).toString());
-    v.bulge = numberOr(o, QLatin1String("bulge"), 0.0);
     if (!std::isfinite(v.bulge))
         v.bulge = 0.0;
-    if (o.contains(QLatin1String("pos_pre_conversion")))
-        v.has_pos_pre_conversion =
-            vec3FromArray(o.value(QLatin1String("pos_pre_conversion")), v.pos_pre_conversion) &&
-            withinSurveyExtent(v.pos_pre_conversion);
+    if (v.has_pos_pre_conversion && !withinSurveyExtent(v.pos_pre_conversion))
+        v.has_pos_pre_conversion = false;
     if (!v.has_pos_pre_conversion)
         v.pos_pre_conversion = Vec3{};
     return v;
@@ -205,20 +181,6 @@ LinderoInfo linderoFromJson(const QJsonObject& o)
         l.subtramos.append(s);
     }
     return l;
-}
-
-QJsonArray stringArray(const QStringList& list)
-{
-    return QJsonArray::fromStringList(list);
-}
-
-// Non-string elements read as empty strings.
-QStringList stringListFromJson(const QJsonValue& value)
-{
-    QStringList list;
-    for (const QJsonValue& element : value.toArray())
-        list.append(element.isString() ? element.toString() : QString());
-    return list;
 }
 
 QString affectationRoleName(int role)
@@ -421,15 +383,9 @@ void readLabelOverrides(Lot& lot, const QJsonObject& record)
         if (v.isBool())
             lot.*b.member = v.toBool();
     }
-    if (const QJsonValue v = record.value(QLatin1String("central_label_offset")); v.isArray()) {
-        const QJsonArray a = v.toArray();
-        if (a.size() == 2) {
-            const double dx = a.at(0).toDouble(0.0);
-            const double dy = a.at(1).toDouble(0.0);
-            if (std::isfinite(dx) && std::isfinite(dy))
-                lot.central_label_offset = QPointF(dx, dy);
-        }
-    }
+    if (const std::optional<QPointF> offset = finitePointFromPair(
+            record.value(QLatin1String("central_label_offset")), PairElements::NonNumbersReadZero))
+        lot.central_label_offset = *offset;
     if (const QJsonValue v = record.value(QLatin1String("central_callout_style")); v.isString()) {
         const QString style = v.toString().trimmed().toLower();
         static const QStringList leaderWords = {QStringLiteral("leader"),
@@ -461,47 +417,6 @@ void readLabelOverrides(Lot& lot, const QJsonObject& record)
         const VertexCircleFill read = VertexCircleFill::fromJson(v.toObject());
         lot.vertex_circle_fill = VertexCircleFill::fromJson(read.toJson());
     }
-}
-
-QJsonArray directrixOverridesToJson(const QHash<QString, DirectrixOverride>& overrides)
-{
-    // In anchor order, so that equal lots always write equal documents.
-    QStringList anchors = overrides.keys();
-    std::sort(anchors.begin(), anchors.end());
-    QJsonArray array;
-    for (const QString& anchor : anchors) {
-        const DirectrixOverride& d = overrides[anchor];
-        array.append(QJsonObject{{QLatin1String("anchor_vertex_id"), d.anchorVertexId},
-                                 {QLatin1String("elbow"), pointArray(d.elbow)},
-                                 {QLatin1String("text_anchor"), pointArray(d.textAnchor)},
-                                 {QLatin1String("pinned"), d.pinned}});
-    }
-    return array;
-}
-
-QPointF pointFromJson(const QJsonValue& value)
-{
-    const QJsonArray a = value.toArray();
-    if (a.size() < 2)
-        return QPointF();
-    return QPointF(a.at(0).toDouble(0.0), a.at(1).toDouble(0.0));
-}
-
-QHash<QString, DirectrixOverride> directrixOverridesFromJson(const QJsonValue& value)
-{
-    QHash<QString, DirectrixOverride> overrides;
-    for (const QJsonValue& element : value.toArray()) {
-        const QJsonObject o = element.toObject();
-        DirectrixOverride d;
-        d.anchorVertexId = stringOr(o, QLatin1String("anchor_vertex_id"));
-        if (d.anchorVertexId.isEmpty())
-            continue;
-        d.elbow = pointFromJson(o.value(QLatin1String("elbow")));
-        d.textAnchor = pointFromJson(o.value(QLatin1String("text_anchor")));
-        d.pinned = boolOr(o, QLatin1String("pinned"), true);
-        overrides.insert(d.anchorVertexId, d);
-    }
-    return overrides;
 }
 
 } // namespace
@@ -555,7 +470,7 @@ QJsonObject Project::lotToJson(const Lot& lot) const
     const bool withQaIds = o.contains(QLatin1String("qa_annotations_v1"));
     QJsonArray vertices;
     for (const Vertex& v : lot.vertices)
-        vertices.append(vertexToJson(v, withQaIds));
+        vertices.append(vertexToJson(v, {.blankId = true, .qaVertexId = withQaIds}));
     o.insert(QLatin1String("vertices"), vertices);
 
     lot.ensureMetrics();
@@ -574,12 +489,12 @@ QJsonObject Project::lotToJson(const Lot& lot) const
         linderos.insert(it.key(), linderoToJson(it.value()));
     o.insert(QLatin1String("linderos"), linderos);
     if (!lot.gis_attr_names.isEmpty() && lot.gis_attr_names.size() == lot.gis_attr_values.size()) {
-        o.insert(QLatin1String("gis_attr_names"), stringArray(lot.gis_attr_names));
-        o.insert(QLatin1String("gis_attr_values"), stringArray(lot.gis_attr_values));
+        o.insert(QLatin1String("gis_attr_names"), QJsonArray::fromStringList(lot.gis_attr_names));
+        o.insert(QLatin1String("gis_attr_values"), QJsonArray::fromStringList(lot.gis_attr_values));
     }
     QJsonObject neighbours;
     for (auto it = lot.colindantes_por_tramo.cbegin(); it != lot.colindantes_por_tramo.cend(); ++it)
-        neighbours.insert(it.key(), stringArray(it.value()));
+        neighbours.insert(it.key(), QJsonArray::fromStringList(it.value()));
     o.insert(QLatin1String("colindantes_por_tramo"), neighbours);
     o.insert(QLatin1String("subdivision_role"), lot.subdivision_role);
     o.insert(QLatin1String("affectation_role"), lot.affectation_role);
@@ -676,7 +591,7 @@ Lot Project::lotFromJson(const QJsonObject& record) const
         lot.vertices.reserve(array.size());
         qsizetype skipped = 0;
         for (const QJsonValue& v : array) {
-            if (std::optional<Vertex> vertex = vertexFromJson(v))
+            if (std::optional<Vertex> vertex = lotVertexFromJson(v))
                 lot.vertices.append(std::move(*vertex));
             else
                 ++skipped;
@@ -697,8 +612,8 @@ Lot Project::lotFromJson(const QJsonObject& record) const
             lot.linderos.insert(it.key(), linderoFromJson(it.value().toObject()));
     }
     if (record.contains(QLatin1String("gis_attr_names"))) {
-        QStringList names = stringListFromJson(record.value(QLatin1String("gis_attr_names")));
-        QStringList values = stringListFromJson(record.value(QLatin1String("gis_attr_values")));
+        QStringList names = stringListFromArray(record.value(QLatin1String("gis_attr_names")));
+        QStringList values = stringListFromArray(record.value(QLatin1String("gis_attr_values")));
         // The two lists are parallel: a pair of unequal length cannot be matched up.
         if (names.size() == values.size()) {
             lot.gis_attr_names = names;
@@ -708,7 +623,7 @@ Lot Project::lotFromJson(const QJsonObject& record) const
     if (const QJsonValue v = record.value(QLatin1String("colindantes_por_tramo")); v.isObject()) {
         const QJsonObject segments = v.toObject();
         for (auto it = segments.begin(); it != segments.end(); ++it)
-            lot.colindantes_por_tramo.insert(it.key(), stringListFromJson(it.value()));
+            lot.colindantes_por_tramo.insert(it.key(), stringListFromArray(it.value()));
     }
     lot.subdivision_role = intOr(record, QLatin1String("subdivision_role"), 0);
     lot.affectation_role = affectationRoleFromRecord(record);

@@ -4,6 +4,7 @@
 #include "model/ProjectData.h"
 
 #include "geodesy/CoordinateSystem.h"
+#include "model/JsonValues.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -414,8 +415,7 @@ QJsonObject GeodeticSupportPointData::toJson() const
     o.insert(QLatin1String("geoid_model"), p.geoid_model);
     o.insert(QLatin1String("has_projected"), p.has_projected);
     if (p.has_projected)
-        o.insert(QLatin1String("projected"),
-                 QJsonArray{p.projected.x, p.projected.y, p.projected.z});
+        o.insert(QLatin1String("projected"), vec3Array(p.projected));
     o.insert(QLatin1String("has_orthometric_height"), p.has_orthometric_height);
     if (p.has_orthometric_height)
         o.insert(QLatin1String("orthometric_height"), p.orthometric_height);
@@ -453,13 +453,8 @@ GeodeticSupportPointData GeodeticSupportPointData::fromJson(const QJsonObject& o
     p.geoid_model = o.value(QLatin1String("geoid_model")).toString();
 
     p.has_projected = o.value(QLatin1String("has_projected")).toBool(false);
-    const QJsonArray projected = o.value(QLatin1String("projected")).toArray();
-    if (projected.size() >= 2) {
-        p.projected.x = projected.at(0).toDouble(0.0);
-        p.projected.y = projected.at(1).toDouble(0.0);
-        p.projected.z = projected.size() >= 3 ? projected.at(2).toDouble(0.0) : 0.0;
+    if (vec3FromArray(o.value(QLatin1String("projected")), p.projected))
         p.has_projected = true;
-    }
 
     p.has_orthometric_height = o.value(QLatin1String("has_orthometric_height"))
                                    .toBool(o.contains(QLatin1String("orthometric_height")));

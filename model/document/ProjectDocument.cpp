@@ -1,11 +1,11 @@
 // The frame of the project document (.vrk): header, section order, version rule and
 // the load flow with backup fallback and quarantine of a damaged file.
 
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/document/AtomicWrite.h"
 #include "model/document/DocumentBytes.h"
 #include "model/document/DocumentSections.h"
-#include "model/document/JsonValues.h"
 #include "model/document/ParallelWork.h"
 #include "model/document/RestorableDocument.h"
 

@@ -7,11 +7,11 @@
 // skipped, and a path read here is only stored, never opened.
 
 #include "imagery/TerrainColormaps.h"
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/Uuid.h"
 #include "model/document/DocumentSections.h"
 #include "model/document/ExternalPaths.h"
-#include "model/document/JsonValues.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -30,12 +30,6 @@ namespace
 constexpr double kGuidePointTolerance = 1e-9;
 
 const QColor kDefaultPointCloudColor(0x52, 0xC4, 0xFF);
-
-// NaN counts as 0 (transparent): the writer must not put a NaN into the file.
-double clamp01(double value)
-{
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-}
 
 double clampedOr(double value, double low, double high, double fallback)
 {
@@ -56,52 +50,6 @@ QColor opaque(QColor color)
 {
     color.setAlpha(255);
     return color;
-}
-
-// The path member: "source_path", or the older "path" when that is missing or not
-// a string.
-QString storedSourcePath(const QJsonObject& record)
-{
-    const QJsonValue value = record.value(QLatin1String("source_path"));
-    if (value.isString())
-        return value.toString();
-    return stringOr(record, QLatin1String("path"));
-}
-
-QJsonArray pointList(const QList<QPointF>& points)
-{
-    QJsonArray array;
-    for (const QPointF& p : points)
-        array.append(pointArray(p));
-    return array;
-}
-
-// Elements with two or more entries give a point; non-numbers read 0.
-QList<QPointF> readPointList(const QJsonValue& value)
-{
-    QList<QPointF> points;
-    for (const QJsonValue& element : value.toArray()) {
-        const QJsonArray xy = element.toArray();
-        if (xy.size() >= 2)
-            points.append(QPointF(xy.at(0).toDouble(0.0), xy.at(1).toDouble(0.0)));
-    }
-    return points;
-}
-
-QJsonArray intList(const QList<int>& values)
-{
-    QJsonArray array;
-    for (int v : values)
-        array.append(v);
-    return array;
-}
-
-QList<int> readIntList(const QJsonValue& value)
-{
-    QList<int> values;
-    for (const QJsonValue& element : value.toArray())
-        values.append(intElement(element));
-    return values;
 }
 
 double distance(const QPointF& a, const QPointF& b)
@@ -142,12 +90,7 @@ QString renderModeKey(TerrainRasterRenderMode mode)
 QJsonObject terrainRasterToJson(const TerrainRasterLayer& layer, const DocumentContext& context)
 {
     QJsonObject o;
-    o.insert(QLatin1String("id"), layer.id);
-    o.insert(QLatin1String("name"), layer.name);
-    o.insert(QLatin1String("source_path"),
-             projectExternalPathToJson(context.path, layer.source_path));
-    o.insert(QLatin1String("is_visible"), layer.is_visible);
-    o.insert(QLatin1String("opacity"), clamp01(layer.opacity));
+    writeLayerFileFields(o, layer, projectExternalPathToJson(context.path, layer.source_path));
     o.insert(QLatin1String("draw_order"), layer.draw_order);
     o.insert(QLatin1String("colormap_preset"), presetName(layer.colormap_preset));
     o.insert(QLatin1String("invert_colormap"), layer.invert_colormap);
@@ -187,7 +130,9 @@ TerrainRasterLayer terrainRasterFromJson(const QJsonObject& o, int position, QSe
                                          const DocumentContext& context)
 {
     TerrainRasterLayer layer;
-    QString id = stringOr(o, QLatin1String("id")).trimmed();
+    readLayerFileFields(o, 0.85, layer);
+    layer.source_path = projectExternalPathFromJson(context.path, layer.source_path);
+    QString id = layer.id.trimmed();
     if (id.isEmpty() || usedIds.contains(id)) {
         do {
             id = QStringLiteral("dsm_%1").arg(newUuidText());
@@ -195,10 +140,6 @@ TerrainRasterLayer terrainRasterFromJson(const QJsonObject& o, int position, QSe
     }
     usedIds.insert(id);
     layer.id = id;
-    layer.name = stringOr(o, QLatin1String("name"));
-    layer.source_path = projectExternalPathFromJson(context.path, storedSourcePath(o));
-    layer.is_visible = boolOr(o, QLatin1String("is_visible"), true);
-    layer.opacity = clamp01(numberOr(o, QLatin1String("opacity"), 0.85));
     layer.draw_order = intOr(o, QLatin1String("draw_order"), position);
     layer.colormap_preset =
         presetFromName(stringOr(o, QLatin1String("colormap_preset")), ColormapPreset::Terrain);
@@ -256,12 +197,7 @@ QString colorModeKey(PointCloudColorMode mode)
 QJsonObject pointCloudToJson(const PointCloudLayer& layer, const DocumentContext& context)
 {
     QJsonObject o;
-    o.insert(QLatin1String("id"), layer.id);
-    o.insert(QLatin1String("name"), layer.name);
-    o.insert(QLatin1String("source_path"),
-             projectExternalPathToJson(context.path, layer.source_path));
-    o.insert(QLatin1String("is_visible"), layer.is_visible);
-    o.insert(QLatin1String("opacity"), clamp01(layer.opacity));
+    writeLayerFileFields(o, layer, projectExternalPathToJson(context.path, layer.source_path));
     o.insert(QLatin1String("point_size"), clampedOr(layer.point_size, 0.5, 8.0, 1.4));
     o.insert(
         QLatin1String("solid_color"),
@@ -299,11 +235,8 @@ PointCloudLayer pointCloudFromJson(const QJsonObject& o, int position,
                                    const DocumentContext& context)
 {
     PointCloudLayer layer;
-    layer.id = stringOr(o, QLatin1String("id"));
-    layer.name = stringOr(o, QLatin1String("name"));
-    layer.source_path = projectExternalPathFromJson(context.path, storedSourcePath(o));
-    layer.is_visible = boolOr(o, QLatin1String("is_visible"), true);
-    layer.opacity = clamp01(numberOr(o, QLatin1String("opacity"), 0.85));
+    readLayerFileFields(o, 0.85, layer);
+    layer.source_path = projectExternalPathFromJson(context.path, layer.source_path);
     layer.point_size = clampedOr(numberOr(o, QLatin1String("point_size"), 1.4), 0.5, 8.0, 1.4);
     const QColor color =
         QColor::fromString(stringOr(o, QLatin1String("solid_color"), QStringLiteral("#52C4FF")));
@@ -326,15 +259,12 @@ PointCloudLayer pointCloudFromJson(const QJsonObject& o, int position,
 
 QJsonObject tinSurfaceToJson(const TerrainTinSurface& tin)
 {
-    QJsonArray vertices;
-    for (const Vec3& v : tin.vertices)
-        vertices.append(vec3Array(v));
     QJsonArray triangles;
     for (const TerrainTinTriangle& t : tin.triangles)
         triangles.append(QJsonArray{t.a, t.b, t.c});
     QJsonObject o;
     o.insert(QLatin1String("is_visible"), tin.is_visible);
-    o.insert(QLatin1String("vertices"), vertices);
+    o.insert(QLatin1String("vertices"), vec3ListArray(tin.vertices));
     o.insert(QLatin1String("triangles"), triangles);
     return o;
 }
@@ -342,15 +272,10 @@ QJsonObject tinSurfaceToJson(const TerrainTinSurface& tin)
 void readTinSurface(TerrainTinSurface& tin, const QJsonObject& o)
 {
     tin.is_visible = boolOr(o, QLatin1String("is_visible"), true);
-    tin.vertices.clear();
-    tin.triangles.clear();
     // A skipped vertex shifts the later indices; triangles are kept as read and the
     // terrain code range-checks them before use.
-    for (const QJsonValue& element : o.value(QLatin1String("vertices")).toArray()) {
-        Vec3 v;
-        if (vec3FromArray(element, v))
-            tin.vertices.append(v);
-    }
+    tin.vertices = vec3ListFromArray(o.value(QLatin1String("vertices")));
+    tin.triangles.clear();
     for (const QJsonValue& element : o.value(QLatin1String("triangles")).toArray()) {
         const QJsonArray abc = element.toArray();
         if (abc.size() < 3)
@@ -366,11 +291,11 @@ QJsonObject contourLineToJson(const TerrainContourLine& line)
     o.insert(QLatin1String("major"), line.major);
     if (!line.label.trimmed().isEmpty())
         o.insert(QLatin1String("label"), line.label);
-    o.insert(QLatin1String("points"), pointList(line.points));
+    o.insert(QLatin1String("points"), pointListArray(line.points));
     if (!line.label_indices.isEmpty())
-        o.insert(QLatin1String("label_indices"), intList(line.label_indices));
+        o.insert(QLatin1String("label_indices"), intListArray(line.label_indices));
     if (!line.manual_label_indices.isEmpty())
-        o.insert(QLatin1String("manual_label_indices"), intList(line.manual_label_indices));
+        o.insert(QLatin1String("manual_label_indices"), intListArray(line.manual_label_indices));
     return o;
 }
 
@@ -380,9 +305,9 @@ TerrainContourLine contourLineFromJson(const QJsonObject& o)
     line.elevation = numberOr(o, QLatin1String("elevation"), 0.0);
     line.major = boolOr(o, QLatin1String("major"), false);
     line.label = stringOr(o, QLatin1String("label"));
-    line.points = readPointList(o.value(QLatin1String("points")));
-    line.label_indices = readIntList(o.value(QLatin1String("label_indices")));
-    line.manual_label_indices = readIntList(o.value(QLatin1String("manual_label_indices")));
+    line.points = pointListFromArray(o.value(QLatin1String("points")));
+    line.label_indices = intListFromArray(o.value(QLatin1String("label_indices")));
+    line.manual_label_indices = intListFromArray(o.value(QLatin1String("manual_label_indices")));
     return line;
 }
 
@@ -479,9 +404,9 @@ QJsonObject workflowSettingsToJson(const TerrainWorkflowSettings& s)
         o.insert(QLatin1String("contour_source_raster_id"), rasterId);
     o.insert(QLatin1String("contour_area_type"), contourAreaKey(s.contour_area_type));
     if (s.contour_area_type != TerrainContourAreaType::None && s.contour_area.size() > 2)
-        o.insert(QLatin1String("contour_area"), pointList(s.contour_area));
+        o.insert(QLatin1String("contour_area"), pointListArray(s.contour_area));
     if (guideHasLength(s.contour_label_guide))
-        o.insert(QLatin1String("contour_label_guide"), pointList(s.contour_label_guide));
+        o.insert(QLatin1String("contour_label_guide"), pointListArray(s.contour_label_guide));
     return o;
 }
 
@@ -526,7 +451,7 @@ void readWorkflowSettings(TerrainWorkflowSettings& s, const QJsonObject& o)
     else
         s.contour_area_type = TerrainContourAreaType::None;
     // A clip area that is not a polygon is dropped together with its type.
-    s.contour_area = readPointList(o.value(QLatin1String("contour_area")));
+    s.contour_area = pointListFromArray(o.value(QLatin1String("contour_area")));
     if (s.contour_area.size() < 3) {
         s.contour_area.clear();
         s.contour_area_type = TerrainContourAreaType::None;

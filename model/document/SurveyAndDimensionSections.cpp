@@ -1,10 +1,10 @@
 // Document sections of survey points and their CSV schemas, dimension styles and
 // dimensions, road cross sections and support-point callouts.
 
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/Uuid.h"
 #include "model/document/DocumentSections.h"
-#include "model/document/JsonValues.h"
 #include "model/document/ParallelWork.h"
 
 #include "lots/DimensionJson.h"
@@ -360,32 +360,10 @@ DimensionData dimensionFromJson(const QJsonObject& o)
 
 // ---- road cross sections
 
-QJsonArray pointXY(const QPointF& p)
-{
-    return QJsonArray{p.x(), p.y()};
-}
-
-// [x, y] from an array of at least two elements; `out` untouched otherwise.
-void readPointXY(const QJsonValue& value, QPointF& out)
-{
-    const QJsonArray a = value.toArray();
-    if (!value.isArray() || a.size() < 2)
-        return;
-    out = QPointF(a.at(0).toDouble(), a.at(1).toDouble());
-}
-
 void insertIfNotBlank(QJsonObject& o, QLatin1String key, const QString& value)
 {
     if (!value.trimmed().isEmpty())
         o.insert(key, value);
-}
-
-QStringList stringList(const QJsonValue& value)
-{
-    QStringList list;
-    for (const QJsonValue& element : value.toArray())
-        list.append(element.toString());
-    return list;
 }
 
 // Width members: not finite or negative becomes 0.
@@ -399,8 +377,8 @@ QJsonObject roadCrossSectionToJson(const RoadCrossSectionRecord& r)
     QJsonObject o;
     o.insert(QLatin1String("id"), r.id);
     o.insert(QLatin1String("code"), r.code);
-    o.insert(QLatin1String("start"), pointXY(r.start));
-    o.insert(QLatin1String("end"), pointXY(r.end));
+    o.insert(QLatin1String("start"), pointArray(r.start));
+    o.insert(QLatin1String("end"), pointArray(r.end));
     o.insert(QLatin1String("width"), r.width);
     if (std::isfinite(r.measured_width) && r.measured_width > 0.0)
         o.insert(QLatin1String("measured_width"), r.measured_width);
@@ -441,8 +419,8 @@ RoadCrossSectionRecord roadCrossSectionFromJson(const QJsonObject& o, int index)
     r.code = o.value(QLatin1String("code")).toString().trimmed().toUpper();
     if (r.code.isEmpty())
         r.code = roadCrossSectionCodeForIndex(index);
-    readPointXY(o.value(QLatin1String("start")), r.start);
-    readPointXY(o.value(QLatin1String("end")), r.end);
+    pointFromArray(o.value(QLatin1String("start")), r.start);
+    pointFromArray(o.value(QLatin1String("end")), r.end);
     const QPointF span = r.end - r.start;
     const double length = std::hypot(span.x(), span.y());
     r.width = widthOrZero(o.value(QLatin1String("width")).toDouble(length));
@@ -466,8 +444,8 @@ RoadCrossSectionRecord roadCrossSectionFromJson(const QJsonObject& o, int index)
     r.marker_style = o.value(QLatin1String("marker_style")).toString().trimmed();
     r.marker_halo = o.value(QLatin1String("marker_halo")).toBool();
     r.marker_flip = o.value(QLatin1String("marker_flip")).toBool();
-    r.marker_part_line_ids = stringList(o.value(QLatin1String("marker_part_line_ids")));
-    r.marker_part_text_ids = stringList(o.value(QLatin1String("marker_part_text_ids")));
+    r.marker_part_line_ids = stringListFromArray(o.value(QLatin1String("marker_part_line_ids")));
+    r.marker_part_text_ids = stringListFromArray(o.value(QLatin1String("marker_part_text_ids")));
     return r;
 }
 

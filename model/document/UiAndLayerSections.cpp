@@ -2,9 +2,9 @@
 // main window's UI state with its two top-level mirrors, and the layer registry with
 // the semantic layers.
 
+#include "model/JsonValues.h"
 #include "model/Project.h"
 #include "model/document/DocumentSections.h"
-#include "model/document/JsonValues.h"
 
 #include <QJsonArray>
 

@@ -862,6 +862,101 @@ TEST(RasterSections, TerrainRasterWriterNormalisesValues)
     }
 }
 
+// Orthomosaics, terrain rasters and point clouds read and write the members they share
+// alike; only the opacity taken when none is stored differs.
+TEST(RasterSections, SharedFileMembersAreAlikeForEveryLayerKind)
+{
+    struct Fields {
+        QString id;
+        QString name;
+        QString storedPath; // as the record stores it
+        bool visible;
+        double opacity; // NaN: the kind's default
+    };
+    struct Row {
+        const char* name;
+        const char* record;
+        Fields expected;
+    };
+    const Row rows[] = {
+        {"every_member",
+         R"({"id": "r1", "name": "Vuelo", "source_path": "img/a.tif", "is_visible": false,
+             "opacity": 0.4})",
+         {"r1", "Vuelo", "img/a.tif", false, 0.4}},
+        {"legacy_path", R"({"id": "r1", "path": "b.tif"})", {"r1", "", "b.tif", true, kNaN}},
+        {"path_not_a_string_takes_legacy",
+         R"({"id": "r1", "source_path": 5, "path": "c.tif"})",
+         {"r1", "", "c.tif", true, kNaN}},
+        {"current_path_wins",
+         R"({"id": "r1", "source_path": "d.tif", "path": "c.tif"})",
+         {"r1", "", "d.tif", true, kNaN}},
+        {"wrong_types_take_defaults",
+         R"({"id": "r1", "name": 3, "is_visible": "no", "opacity": "0.2"})",
+         {"r1", "", "", true, kNaN}},
+        {"opacity_above_one", R"({"id": "r1", "opacity": 3})", {"r1", "", "", true, 1.0}},
+        {"opacity_below_zero", R"({"id": "r1", "opacity": -1})", {"r1", "", "", true, 0.0}},
+    };
+    struct Kind {
+        const char* key;
+        double defaultOpacity;
+        std::function<Fields(const Project&)> read;
+    };
+    const auto fieldsOf = [](const auto& layer) {
+        return Fields{layer.id, layer.name, layer.source_path, layer.is_visible, layer.opacity};
+    };
+    const Kind kinds[] = {
+        {"ortomosaicos_data", 1.0,
+         [&](const Project& p) { return fieldsOf(p.orthomosaics.at(0)); }},
+        {"terrain_rasters", 0.85,
+         [&](const Project& p) { return fieldsOf(p.terrain_rasters.at(0)); }},
+        {"point_cloud_layers", 0.85,
+         [&](const Project& p) { return fieldsOf(p.point_clouds.at(0)); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(kind.key) + " " + row.name);
+            const QByteArray json = QByteArray("{\"") + kind.key + "\": [" + row.record + "]}";
+            const Fields read = kind.read(readRasters(json.constData()));
+            EXPECT_EQ(read.id, row.expected.id);
+            EXPECT_EQ(read.name, row.expected.name);
+            EXPECT_EQ(read.storedPath,
+                      projectExternalPathFromJson(kProjectFile, row.expected.storedPath));
+            EXPECT_EQ(read.visible, row.expected.visible);
+            EXPECT_EQ(read.opacity, std::isnan(row.expected.opacity) ? kind.defaultOpacity
+                                                                     : row.expected.opacity);
+        }
+    }
+
+    // Writing: the path made relative to the project, the opacity clamped with NaN as 0.
+    const QString path = QStringLiteral("/proj/site/img/a.tif");
+    const std::pair<double, double> opacities[] = {{kNaN, 0.0}, {2.5, 1.0}, {0.3, 0.3}};
+    for (const auto& [opacity, written] : opacities) {
+        SCOPED_TRACE(opacity);
+        Project p;
+        const auto set = [&](auto& layer) {
+            layer.id = QStringLiteral("r1");
+            layer.name = QStringLiteral("Vuelo");
+            layer.source_path = path;
+            layer.is_visible = false;
+            layer.opacity = opacity;
+        };
+        set(p.orthomosaics.emplace_back());
+        set(p.terrain_rasters.emplace_back());
+        set(p.point_clouds.emplace_back());
+        const QJsonObject doc = writeAll(p);
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.key);
+            const QJsonObject record = doc.value(kind.key).toArray().at(0).toObject();
+            EXPECT_EQ(record.value("id"), QJsonValue("r1"));
+            EXPECT_EQ(record.value("name"), QJsonValue("Vuelo"));
+            EXPECT_EQ(record.value("source_path"), QJsonValue("img/a.tif"));
+            EXPECT_EQ(record.value("is_visible"), QJsonValue(false));
+            EXPECT_EQ(record.value("opacity"), QJsonValue(written));
+            EXPECT_FALSE(record.contains("path"));
+        }
+    }
+}
+
 TEST(RasterSections, TerrainRasterIdsAreMadeUnique)
 {
     const Project p = readRasters(

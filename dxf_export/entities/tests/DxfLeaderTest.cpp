@@ -2,6 +2,7 @@
 
 #include "dxf_export/entities/DxfLeader.h"
 #include "dxf_export/entities/ModelLeader.h"
+#include "model/JsonValues.h"
 #include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ QJsonObject parse(const char* json)
 
 TEST(DxfLeader, PointAndMatrix)
 {
-    EXPECT_EQ(DxfLeader::point(QJsonArray{7}), QPointF(0, 0));
-    EXPECT_EQ(DxfLeader::point(QJsonArray{7, 8, 9}), QPointF(7, 8));
-    EXPECT_EQ(DxfLeader::point(QJsonValue(3)), QPointF(0, 0));
+    EXPECT_EQ(pointFromArray(QJsonArray{7}), QPointF(0, 0));
+    EXPECT_EQ(pointFromArray(QJsonArray{7, 8, 9}), QPointF(7, 8));
+    EXPECT_EQ(pointFromArray(QJsonValue(3)), QPointF(0, 0));
     // Five or seven numbers mean identity.
     EXPECT_TRUE(DxfLeader::matrix(parse(R"({"transform": [2, 0, 0, 2, 1]})")).isIdentity());
     EXPECT_TRUE(DxfLeader::matrix(parse(R"({"transform": [2, 0, 0, 2, 1, 1, 1]})")).isIdentity());

@@ -49,15 +49,16 @@ TEST(LotizacionJsonEncodings, PointArrays)
     EXPECT_TRUE(vec3ArrayFromJson(QJsonArray{QJsonArray{1.0, inf}}).isEmpty());
 
     const QList<Vec3> pts{{1.5, -2, 0}, {3, 4, 5.25}};
-    EXPECT_EQ(vec3ArrayToJson(pts), parseArray("[[1.5, -2, 0], [3, 4, 5.25]]"));
-    EXPECT_EQ(vec3ArrayFromJson(vec3ArrayToJson(pts)), pts);
+    EXPECT_EQ(vec3ListArray(pts), parseArray("[[1.5, -2, 0], [3, 4, 5.25]]"));
+    EXPECT_EQ(vec3ArrayFromJson(vec3ListArray(pts)), pts);
 }
 
 TEST(LotizacionJsonEncodings, NumberAndIndexLists)
 {
-    EXPECT_EQ(doubleArrayFromJson(parseArray("[\"x\", 2]")), (QList<double>{0, 2}));
-    EXPECT_EQ(doubleArrayToJson({0.5, -1}), parseArray("[0.5, -1]"));
-    EXPECT_EQ(intArrayFromJson(parseArray("[5, 1, 1, -2, 2.5, \"3\", 3e10]")),
+    EXPECT_EQ(numberListFromArray(parseArray("[\"x\", 2]")), (QList<double>{0, 2}));
+    EXPECT_EQ(numberListArray({0.5, -1}), parseArray("[0.5, -1]"));
+    // The lotizacion index lists read a bad entry as -1.
+    EXPECT_EQ(intListFromArray(parseArray("[5, 1, 1, -2, 2.5, \"3\", 3e10]"), -1),
               (QList<int>{5, 1, 1, -2, -1, -1, -1}));
 }
 
@@ -88,18 +89,4 @@ TEST(LotizacionJsonEncodings, CleanPointSequence)
               (QList<Vec3>{{0, 0, 0}, {1, 0, 0}}));
     // Open sequence: a last point equal to the first stays.
     EXPECT_EQ(cleanPointSequence({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}).size(), 3);
-}
-
-TEST(LotizacionJsonEncodings, TextAndScalarReaders)
-{
-    const QJsonObject o{{"n", 5}, {"s", "texto"}, {"b", true}, {"f", 2.5}};
-    EXPECT_EQ(jsonString(o, "n", "fallback"), QStringLiteral("fallback"));
-    EXPECT_EQ(jsonString(o, "missing", "fallback"), QStringLiteral("fallback"));
-    EXPECT_EQ(jsonString(o, "s", "fallback"), QStringLiteral("texto"));
-    EXPECT_EQ(jsonInt(o.value("n"), -1), 5);
-    EXPECT_EQ(jsonInt(o.value("f"), -1), -1);
-    EXPECT_EQ(jsonInt(QJsonValue(3e9), -1), -1);
-    EXPECT_EQ(jsonBool(o.value("n"), false), false);
-    EXPECT_EQ(jsonBool(o.value("b"), false), true);
-    EXPECT_EQ(jsonNumber(o.value("s"), 7.0), 7.0);
 }
