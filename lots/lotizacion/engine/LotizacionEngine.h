@@ -9,6 +9,7 @@
 #include "lots/lotizacion/LotizacionSession.h"
 #include "lots/lotizacion/engine/LotizacionEngineOptions.h"
 
+#include <QLineF>
 #include <QList>
 #include <QStringList>
 
@@ -85,6 +86,15 @@ public:
     // copy of the block's rule in mode "auto" (no front edge, no guide); −1 when there
     // is no such piece.
     static int ensureBlockZoneAt(LotizacionSession& session, int blockIndex, const Vec3& point);
+
+    // Moves the straight run of the block ring that holds edge `edgeIndex` onto `cutLine`
+    // (its neighbour edges stretched or shortened) when the new edge keeps the run's
+    // direction, crosses neither the ring nor the sampled axis and keeps the axis on the
+    // same side. `fit` receives the run and the new edge in the axis frame (ring
+    // orientation made counter-clockwise). False for a null fit, a bad index, a ring of
+    // fewer than 3 points, a cut or edge shorter than 1e-6 or a run that cannot move.
+    static bool fitRoadBank(const LotizacionRoadAxis& axis, const QList<Vec3>& blockRing,
+                            int edgeIndex, const QLineF& cutLine, LotizacionRoadBankFit* fit);
 };
 
 } // namespace Velmo
