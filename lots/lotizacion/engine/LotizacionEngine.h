@@ -74,6 +74,11 @@ public:
     // when none.
     static int rotatedCellOfBlock(const LotizacionSession& session, const LotizacionBlock& block);
 
+    // The pieces of block `blockIndex` divided by the session's cuts near it (pieces of at
+    // least 1 m²); its normalised ring alone when no cut divides it; empty for an index
+    // outside the blocks.
+    static QList<QList<Vec3>> blockZonePieces(const LotizacionSession& session, int blockIndex);
+
     // The zone of the piece of block `blockIndex` (split by the session's block cuts) that
     // contains `point`: the first zone whose anchor lies in that piece. −1 when the index
     // is invalid, the block is not cut, no piece contains the point or no zone is
