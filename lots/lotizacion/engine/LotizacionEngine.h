@@ -100,6 +100,25 @@ public:
     // fewer than 3 points, a cut or edge shorter than 1e-6 or a run that cannot move.
     static bool fitRoadBank(const LotizacionRoadAxis& axis, const QList<Vec3>& blockRing,
                             int edgeIndex, const QLineF& cutLine, LotizacionRoadBankFit* fit);
+
+    // Index of the automatic axis (not the perimeter road "P") whose road runs along edge
+    // `edgeIndex` of block `blockIndex`: nearly parallel (|cos| ≥ 0.95), the edge's
+    // midpoint beside the axis chord and its distance from the axis within max(0.25 ×
+    // width, 0.5) of half the road width; the closest fit wins. −1 without automatic
+    // streets, for a bad index or when no axis qualifies.
+    static int automaticRoadAlongBlockEdge(const LotizacionSession& session, int blockIndex,
+                                           int edgeIndex);
+
+    // The points of axis `axisIndex` with its end `endIndex` (first or last) turned towards
+    // `target` about the other end (or the middle of both ends): a straight automatic axis
+    // (or one taken over from the layout), other than the perimeter road, is laid anew
+    // across the land in the new direction; any other axis is turned rigidly. `angleDeg`
+    // (optional) receives the direction from the pivot to the target. False for a null
+    // `points`, a bad index or end, a target within 0.5 m of the pivot, or a refit that
+    // finds no stretch of the land as long as the road is wide.
+    static bool rotatedRoadAxisPoints(const LotizacionSession& session, int axisIndex, int endIndex,
+                                      const Vec3& target, bool aboutMidpoint, QList<Vec3>* points,
+                                      double* angleDeg = nullptr);
 };
 
 } // namespace Velmo

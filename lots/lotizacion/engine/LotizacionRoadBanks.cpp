@@ -1,11 +1,15 @@
-// Road banks: a block edge moved onto a new line becomes a fit of the road in front of it.
+// Road banks: a block edge moved onto a new line becomes a fit of the road in front of it;
+// the automatic road along a block edge; a road axis turned about one end.
 
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "lots/lotizacion/engine/LotizacionBorderStrips.h"
 #include "lots/lotizacion/engine/LotizacionEngine.h"
+#include "lots/lotizacion/engine/LotizacionPaths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace Velmo
 {
@@ -126,6 +130,147 @@ bool LotizacionEngine::fitRoadBank(const LotizacionRoadAxis& axis, const QList<V
     if (fit->blockEdge.p1() == fit->blockEdge.p2())
         return false;
     return fit->fittedEdge.p1() != fit->fittedEdge.p2();
+}
+
+} // namespace Velmo
+
+namespace Velmo
+{
+
+int LotizacionEngine::automaticRoadAlongBlockEdge(const LotizacionSession& session, int blockIndex,
+                                                  int edgeIndex)
+{
+    if (!session.auto_layout.auto_streets || blockIndex < 0 ||
+        blockIndex >= session.blocks.size() || session.road_axes.isEmpty())
+        return -1;
+    const QList<Vec3> ring = lotizacionNormalizeRing(session.blocks[blockIndex].ring);
+    if (edgeIndex < 0 || edgeIndex >= ring.size())
+        return -1;
+    const Vec3& a = ring[edgeIndex];
+    const Vec3& b = ring[(edgeIndex + 1) % ring.size()];
+    const double le = std::hypot(b.x - a.x, b.y - a.y);
+    if (le <= 1e-9)
+        return -1;
+    const Vec3 mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+    const Vec3 e{(b.x - a.x) / le, (b.y - a.y) / le, (b.z - a.z) / le};
+    int best = -1;
+    double bestMismatch = 0.0;
+    for (int i = 0; i < session.road_axes.size(); ++i) {
+        const LotizacionRoadAxis& axis = session.road_axes[i];
+        if (axis.auto_key.isEmpty() || axis.auto_key == QLatin1String("P") ||
+            axis.points.size() < 2)
+            continue;
+        const Vec3& f = axis.points.first();
+        const Vec3& l = axis.points.last();
+        const double lc = std::hypot(l.x - f.x, l.y - f.y);
+        if (lc <= 1e-9)
+            continue;
+        const Vec3 c{(l.x - f.x) / lc, (l.y - f.y) / lc, (l.z - f.z) / lc};
+        if (std::abs(e.x * c.x + e.y * c.y + e.z * c.z) < 0.95)
+            continue;
+        const Vec3 rel{mid.x - f.x, mid.y - f.y, mid.z - f.z};
+        const double along = rel.x * c.x + rel.y * c.y + rel.z * c.z;
+        if (along < -1e-6 || along > lc + 1e-6)
+            continue;
+        const double mismatch = std::abs(std::abs(rel.x * c.y - rel.y * c.x) - axis.width / 2);
+        if (mismatch > std::max(0.25 * axis.width, 0.5))
+            continue;
+        if (best < 0 || mismatch < bestMismatch) {
+            best = i;
+            bestMismatch = mismatch;
+        }
+    }
+    return best;
+}
+
+bool LotizacionEngine::rotatedRoadAxisPoints(const LotizacionSession& session, int axisIndex,
+                                             int endIndex, const Vec3& target, bool aboutMidpoint,
+                                             QList<Vec3>* points, double* angleDeg)
+{
+    if (!points || axisIndex < 0 || axisIndex >= session.road_axes.size())
+        return false;
+    const LotizacionRoadAxis& axis = session.road_axes[axisIndex];
+    const int n = axis.points.size();
+    if (n < 2 || (endIndex != 0 && endIndex != n - 1))
+        return false;
+    const Vec3& end = axis.points[endIndex];
+    const Vec3& other = axis.points[endIndex == 0 ? n - 1 : 0];
+    const Vec3 pivot = aboutMidpoint ? Vec3{(axis.points.first().x + axis.points.last().x) / 2,
+                                            (axis.points.first().y + axis.points.last().y) / 2,
+                                            (axis.points.first().z + axis.points.last().z) / 2}
+                                     : other;
+    const QPointF ep(end.x - pivot.x, end.y - pivot.y);
+    const QPointF tp(target.x - pivot.x, target.y - pivot.y);
+    if (std::hypot(ep.x(), ep.y()) <= 1e-9 || std::hypot(tp.x(), tp.y()) < 0.5)
+        return false;
+    const double theta = std::atan2(cross2(ep, tp), dot2(ep, tp));
+    if (angleDeg)
+        *angleDeg = std::atan2(tp.y(), tp.x()) * 180.0 / std::numbers::pi;
+
+    bool straight = n == 2;
+    const Vec3& f = axis.points.first();
+    const Vec3& l = axis.points.last();
+    if (!straight && std::hypot(l.x - f.x, l.y - f.y) > 1e-9) {
+        straight = true;
+        for (int k = 1; k + 1 < n && straight; ++k) {
+            const double ax = l.x - f.x, ay = l.y - f.y;
+            const double len = std::hypot(ax, ay);
+            const double d =
+                std::abs((axis.points[k].x - f.x) * ay - (axis.points[k].y - f.y) * ax) / len;
+            straight = d <= 0.05;
+        }
+    }
+    const bool automatic = !axis.auto_key.isEmpty() && axis.auto_key != QLatin1String("P");
+    const bool takenOver = axis.auto_key.isEmpty() && !axis.origin_key.isEmpty() &&
+                           axis.origin_key != QLatin1String("P");
+    if (straight && (automatic || takenOver)) {
+        QList<Vec3> land = lotizacionNormalizeRing(session.base_ring);
+        if (land.size() < 3)
+            return false;
+        const LotizacionAutoLayout& layout = session.auto_layout;
+        if (layout.auto_streets && layout.perimeter_road &&
+            !layout.detached_keys.contains(QStringLiteral("P"))) {
+            const QList<Vec3> inset =
+                lotengine::insetRingXY(land, std::max(layout.perimeter_road_width, 0.5) / 2);
+            if (inset.size() > 2)
+                land = inset;
+        }
+        const double tl = std::hypot(tp.x(), tp.y());
+        const Vec3 d{tp.x() / tl, tp.y() / tl, 0};
+        const double w = std::max(axis.width, 0.5);
+        const QList<QPair<double, double>> intervals =
+            lotengine::roadBandIntervalsInsideRing(land, pivot, d, Vec3{-d.y, d.x, 0}, w / 2);
+        if (intervals.isEmpty())
+            return false;
+        int chosen = 0;
+        bool chosenHasPivot = intervals[0].first <= w && intervals[0].second >= -w;
+        for (int k = 1; k < intervals.size(); ++k) {
+            const bool hasPivot = intervals[k].first <= w && intervals[k].second >= -w;
+            const double len = intervals[k].second - intervals[k].first;
+            const double chosenLen = intervals[chosen].second - intervals[chosen].first;
+            if ((hasPivot && !chosenHasPivot) || (hasPivot && len > chosenLen) ||
+                (!chosenHasPivot && len > chosenLen)) {
+                chosen = k;
+                chosenHasPivot = hasPivot;
+            }
+        }
+        const auto [lo, hi] = intervals[chosen];
+        if (hi - lo < std::max(axis.width, 1.0))
+            return false;
+        const Vec3 farPoint{pivot.x + d.x * hi, pivot.y + d.y * hi, pivot.z};
+        const Vec3 nearPoint{pivot.x + d.x * lo, pivot.y + d.y * lo, pivot.z};
+        *points =
+            endIndex == 0 ? QList<Vec3>{farPoint, nearPoint} : QList<Vec3>{nearPoint, farPoint};
+        return true;
+    }
+    QList<Vec3> turned;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (const Vec3& p : axis.points) {
+        const double x = p.x - pivot.x, y = p.y - pivot.y;
+        turned.append(Vec3{pivot.x + x * c - y * s, pivot.y + x * s + y * c, p.z});
+    }
+    *points = turned;
+    return true;
 }
 
 } // namespace Velmo

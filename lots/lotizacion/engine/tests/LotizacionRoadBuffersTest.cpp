@@ -307,3 +307,63 @@ TEST(LotizacionBlockBridges, LongestFacingOverlapWithinTheGap)
         EXPECT_TRUE(bridgeBetweenBlocks(a, shifted(r.dx, r.dy), r.maxGap).isEmpty());
     }
 }
+
+TEST(LotizacionRoadBanks, AutomaticRoadAlongABlockEdge)
+{
+    LotizacionSession session;
+    session.auto_layout.auto_streets = true;
+    session.road_axes = {axisOf("p", {{0, 0, 0}, {100, 0, 0}}, 8.0),
+                         axisOf("l", {{0, 0, 0}, {100, 0, 0}}, 8.0)};
+    session.road_axes[0].auto_key = "P";
+    session.road_axes[1].auto_key = "L1";
+    struct Row {
+        const char* name;
+        double y;
+        int edge;
+        bool autoStreets;
+        int expected;
+    };
+    for (const Row& r :
+         {Row{"bank_4_5_m_away", 4.5, 0, true, 1}, Row{"7_m_away", 7.0, 0, true, -1},
+          Row{"oblique_edge", 4.5, 1, true, -1}, Row{"no_automatic_streets", 4.5, 0, false, -1},
+          Row{"edge_out_of_range", 4.5, 4, true, -1}}) {
+        SCOPED_TRACE(r.name);
+        session.auto_layout.auto_streets = r.autoStreets;
+        LotizacionBlock block;
+        block.ring = utmRect(10, r.y, 40, 30);
+        session.blocks = {block};
+        EXPECT_EQ(LotizacionEngine::automaticRoadAlongBlockEdge(session, 0, r.edge), r.expected);
+    }
+    EXPECT_EQ(LotizacionEngine::automaticRoadAlongBlockEdge(session, 3, 0), -1);
+}
+
+TEST(LotizacionRoadBanks, TurningARoadAxis)
+{
+    LotizacionSession session;
+    session.base_ring = utmRect(0, 0, 100, 60);
+    session.road_axes = {axisOf("m", {{0, 30, 0}, {100, 30, 0}}, 8.0)};
+    QList<Vec3> points;
+    double angle = 0.0;
+    // A drawn axis turns rigidly about its other end.
+    ASSERT_TRUE(LotizacionEngine::rotatedRoadAxisPoints(session, 0, 1, utm({{0, 80, 0}}).first(),
+                                                        false, &points, &angle));
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_NEAR(points[1].x - kE, 0.0, 1e-6);
+    EXPECT_NEAR(points[1].y - kN, 130.0, 1e-6);
+    EXPECT_NEAR(angle, 90.0, 1e-9);
+    // A target within 0.5 m of the pivot, a bad end or a null output: false.
+    EXPECT_FALSE(LotizacionEngine::rotatedRoadAxisPoints(session, 0, 1, utm({{0.3, 30, 0}}).first(),
+                                                         false, &points));
+    EXPECT_FALSE(LotizacionEngine::rotatedRoadAxisPoints(session, 0, 2, utm({{0, 80, 0}}).first(),
+                                                         false, &points));
+    EXPECT_FALSE(LotizacionEngine::rotatedRoadAxisPoints(session, 0, 1, utm({{0, 80, 0}}).first(),
+                                                         false, nullptr));
+    // An automatic axis is laid anew across the land: 60 m instead of 100 m.
+    session.road_axes[0].auto_key = "T1";
+    ASSERT_TRUE(LotizacionEngine::rotatedRoadAxisPoints(session, 0, 1, utm({{50, 50, 0}}).first(),
+                                                        true, &points));
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_NEAR(points[0].x - kE, 50.0, 1e-6);
+    EXPECT_NEAR(points[0].y - kN, 0.0, 1e-6);
+    EXPECT_NEAR(points[1].y - kN, 60.0, 1e-6);
+}
