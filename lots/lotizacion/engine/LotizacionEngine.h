@@ -11,6 +11,7 @@
 
 #include <QLineF>
 #include <QList>
+#include <QPointF>
 #include <QStringList>
 
 namespace Velmo
@@ -69,6 +70,18 @@ public:
     // centroid, no turn) and returns its index; the block's existing rigid block when it
     // has one; −1 for an index outside the blocks or a ring of 2 points or fewer.
     static int freezeBlockAsRigid(LotizacionSession& session, int blockIndex);
+
+    // The merge group of the first lot containing the point; −1 when none contains it or
+    // its group lies outside the session's lot merges.
+    static int mergeGroupAt(const LotizacionSession& session, const QPointF& point);
+
+    // The first block merge with a point inside the first block containing `point`; −1
+    // when no block contains the point or no merge has a point in it.
+    static int blockMergeAt(const LotizacionSession& session, const QPointF& point);
+
+    // Positions (ascending) of the other blocks facing block `blockIndex` across a road: a
+    // bridge of at most 1.6 × max(widest road, 1) m joins them. Empty for a bad index.
+    static QList<int> neighborBlocksAcrossRoad(const LotizacionSession& session, int blockIndex);
 
     // Index of the first point of the layout's rotated cells inside the block's ring, −1
     // when none.
