@@ -40,9 +40,28 @@ int LotizacionEngine::freezeBlockAsRigid(LotizacionSession& session, int blockIn
 int LotizacionEngine::rotatedCellOfBlock(const LotizacionSession& session,
                                          const LotizacionBlock& block)
 {
-    const QList<Vec3>& cells = session.auto_layout.rotated_cells;
+    const LotizacionAutoLayout& layout = session.auto_layout;
+    if (layout.rotated_cells.isEmpty())
+        return -1;
+    // The marks moved onto the rebuilt grid count only while they still pair with the
+    // user's marks one to one.
+    const QList<Vec3>& cells = layout.rotated_cells_current.size() == layout.rotated_cells.size()
+                                   ? layout.rotated_cells_current
+                                   : layout.rotated_cells;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (pointInRing(cells[i], block.ring))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int LotizacionEngine::borderStripOfBlock(const LotizacionSession& session,
+                                         const LotizacionBlock& block)
+{
+    const QList<QList<Vec3>>& rings = session.auto_layout.border_strip_rings;
+    const QPointF c = block.centroid();
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        if (pointInRing(Vec3{c.x(), c.y(), 0}, rings[i]))
             return static_cast<int>(i);
     }
     return -1;

@@ -83,9 +83,14 @@ public:
     // bridge of at most 1.6 × max(widest road, 1) m joins them. Empty for a bad index.
     static QList<int> neighborBlocksAcrossRoad(const LotizacionSession& session, int blockIndex);
 
-    // Index of the first point of the layout's rotated cells inside the block's ring, −1
-    // when none.
+    // Index of the first rotated-cell mark inside the block's ring: the marks moved onto
+    // the rebuilt grid when they pair one to one with the layout's rotated cells, else the
+    // cells themselves; −1 without rotated cells or when none lies inside.
     static int rotatedCellOfBlock(const LotizacionSession& session, const LotizacionBlock& block);
+
+    // Index of the first border-strip ring of the automatic layout containing the block's
+    // centroid; −1 when none does.
+    static int borderStripOfBlock(const LotizacionSession& session, const LotizacionBlock& block);
 
     // The pieces of block `blockIndex` divided by the session's cuts near it (pieces of at
     // least 1 m²); its normalised ring alone when no cut divides it; empty for an index

@@ -110,3 +110,26 @@ TEST(LotizacionBlockQueries, NeighboursAcrossARoad)
     EXPECT_EQ(LotizacionEngine::neighborBlocksAcrossRoad(session, 0), (QList<int>{1, 2}));
     EXPECT_TRUE(LotizacionEngine::neighborBlocksAcrossRoad(session, 5).isEmpty());
 }
+
+TEST(LotizacionBlockQueries, RotatedCellsAndBorderStrips)
+{
+    LotizacionSession session;
+    const LotizacionBlock block = blockAt("a", rect(0, 0, 10, 10));
+    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(session, block), -1);
+    session.auto_layout.rotated_cells = {{50, 50, 0}, {5, 5, 0}};
+    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(session, block), 1);
+    // The re-centred marks count when they pair with the cells one to one...
+    session.auto_layout.rotated_cells_current = {{5, 5, 0}, {50, 50, 0}};
+    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(session, block), 0);
+    // ...and not when their count differs.
+    session.auto_layout.rotated_cells_current = {{5, 5, 0}};
+    EXPECT_EQ(LotizacionEngine::rotatedCellOfBlock(session, block), 1);
+    // Moving the session moves the re-centred marks with it.
+    session.auto_layout.rotated_cells_current = {{5, 5, 0}, {50, 50, 0}};
+    session.auto_layout.border_strip_rings = {rect(100, 0, 110, 10), rect(-5, -5, 15, 15)};
+    EXPECT_EQ(LotizacionEngine::borderStripOfBlock(session, block), 1);
+    EXPECT_EQ(LotizacionEngine::borderStripOfBlock(session, blockAt("b", rect(30, 0, 40, 10))), -1);
+    session.translate(1000, 0);
+    EXPECT_EQ(session.auto_layout.rotated_cells_current.first(), (Vec3{1005, 5, 0}));
+    EXPECT_EQ(session.auto_layout.border_strip_rings[1].first(), (Vec3{995, -5, 0}));
+}
