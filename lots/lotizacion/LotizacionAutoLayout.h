@@ -92,6 +92,10 @@ struct LotizacionAutoLayout {
     double resolved_block_length = 0.0;     // m
     double resolved_block_depth = 0.0;      // m
     bool resolved_grid_valid = false;
+    // Written by the automatic road rebuild: the rotated-cell marks moved onto the rebuilt
+    // grid (entry by entry with rotated_cells) and the rings of the grid's border strips.
+    QList<Vec3> rotated_cells_current;
+    QList<QList<Vec3>> border_strip_rings;
 
     QJsonObject toJson() const;
     // Never fails: wrong types take the reading defaults, numbers are cut to their

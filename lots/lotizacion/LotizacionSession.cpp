@@ -218,6 +218,8 @@ void LotizacionSession::translate(double dx, double dy)
     shift(l.resolved_grid_origin, dx, dy);
     shift(l.resolved_grid_boundary, dx, dy);
     shift(l.resolved_grid_cells, dx, dy);
+    shift(l.rotated_cells_current, dx, dy);
+    shift(l.border_strip_rings, dx, dy);
     if (!l.resolved_grid_key.isNull())
         l.resolved_grid_key = QString();
 }

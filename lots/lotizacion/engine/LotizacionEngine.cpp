@@ -1,8 +1,8 @@
 #include "lots/lotizacion/engine/LotizacionEngine.h"
 
-#include "cad/geometry/PolygonClipper.h"
 #include "lots/lotizacion/LotizacionGeometry.h"
 #include "lots/lotizacion/engine/LotizacionPaths.h"
+#include "lots/lotizacion/engine/LotizacionRingCuts.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,69 +11,6 @@ namespace Velmo
 {
 
 using namespace lotengine;
-
-namespace
-{
-
-// Half the width of the slit a block cut makes in a block (m): wide enough to separate
-// the pieces at the clipping resolution, narrow enough not to matter for lookups.
-constexpr double kCutHalfWidth = 1e-3;
-
-struct Box {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = std::numeric_limits<double>::infinity();
-    double maxX = -std::numeric_limits<double>::infinity();
-    double maxY = -std::numeric_limits<double>::infinity();
-
-    void add(const Vec3& p)
-    {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    bool overlaps(const Box& o) const
-    {
-        return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
-    }
-};
-
-Box boxOf(const QList<Vec3>& points)
-{
-    Box b;
-    for (const Vec3& p : points)
-        b.add(p);
-    return b;
-}
-
-// The block ring split by the session's cuts that come near it (each cut a slit of
-// 2·kCutHalfWidth); the whole ring when no cut touches it.
-QList<QList<Vec3>> blockPieces(const LotizacionSession& session, const QList<Vec3>& ring)
-{
-    const LocalPathFrame frame(ring);
-    const QPointF origin = LocalPathFrame::origin();
-    const Box ringBox = boxOf(ring);
-    QList<QPolygonF> slits;
-    for (const QList<Vec3>& cut : session.block_cuts) {
-        if (cut.size() < 2 || !boxOf(cut).overlaps(ringBox))
-            continue;
-        QPolygonF line;
-        for (const Vec3& p : cut)
-            line.append(QPointF(p.x - origin.x(), p.y - origin.y()));
-        PolygonOffsetOptions options;
-        options.join = PolygonJoinType::Miter;
-        options.end = PolygonEndType::OpenSquare; // a cut ending on the outline still splits it
-        QList<QPolygonF> slit;
-        if (PolygonClipper::offset({line}, kCutHalfWidth, options, slit))
-            slits += slit;
-    }
-    const QPainterPath path = pathFromRing(ring);
-    if (slits.isEmpty())
-        return ringsFromPath(path);
-    return ringsFromPath(robustSubtracted(path, PolygonClipper::pathOfRings(slits)));
-}
-
-} // namespace
 
 int LotizacionEngine::freezeBlockAsRigid(LotizacionSession& session, int blockIndex)
 {
@@ -103,12 +40,41 @@ int LotizacionEngine::freezeBlockAsRigid(LotizacionSession& session, int blockIn
 int LotizacionEngine::rotatedCellOfBlock(const LotizacionSession& session,
                                          const LotizacionBlock& block)
 {
-    const QList<Vec3>& cells = session.auto_layout.rotated_cells;
+    const LotizacionAutoLayout& layout = session.auto_layout;
+    if (layout.rotated_cells.isEmpty())
+        return -1;
+    // The marks moved onto the rebuilt grid count only while they still pair with the
+    // user's marks one to one.
+    const QList<Vec3>& cells = layout.rotated_cells_current.size() == layout.rotated_cells.size()
+                                   ? layout.rotated_cells_current
+                                   : layout.rotated_cells;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (pointInRing(cells[i], block.ring))
             return static_cast<int>(i);
     }
     return -1;
+}
+
+int LotizacionEngine::borderStripOfBlock(const LotizacionSession& session,
+                                         const LotizacionBlock& block)
+{
+    const QList<QList<Vec3>>& rings = session.auto_layout.border_strip_rings;
+    const QPointF c = block.centroid();
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        if (pointInRing(Vec3{c.x(), c.y(), 0}, rings[i]))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QList<QList<Vec3>> LotizacionEngine::blockZonePieces(const LotizacionSession& session,
+                                                     int blockIndex)
+{
+    if (blockIndex < 0 || blockIndex >= session.blocks.size())
+        return {};
+    const QList<Vec3>& ring = session.blocks[blockIndex].ring;
+    const LocalPathFrame frame(ring);
+    return splitRingByCuts(ring, cutsNearRing(ring, session.block_cuts), 1.0);
 }
 
 int LotizacionEngine::blockZoneAt(const LotizacionSession& session, int blockIndex,
@@ -119,7 +85,7 @@ int LotizacionEngine::blockZoneAt(const LotizacionSession& session, int blockInd
     const QList<Vec3> ring = lotizacionNormalizeRing(session.blocks[blockIndex].ring);
     if (ring.size() < 3)
         return -1;
-    const QList<QList<Vec3>> pieces = blockPieces(session, ring);
+    const QList<QList<Vec3>> pieces = blockZonePieces(session, blockIndex);
     if (pieces.size() <= 1)
         return -1;
     for (const QList<Vec3>& piece : pieces) {

@@ -9,7 +9,9 @@
 #include "lots/lotizacion/LotizacionSession.h"
 #include "lots/lotizacion/engine/LotizacionEngineOptions.h"
 
+#include <QLineF>
 #include <QList>
+#include <QPointF>
 #include <QStringList>
 
 namespace Velmo
@@ -69,9 +71,31 @@ public:
     // has one; −1 for an index outside the blocks or a ring of 2 points or fewer.
     static int freezeBlockAsRigid(LotizacionSession& session, int blockIndex);
 
-    // Index of the first point of the layout's rotated cells inside the block's ring, −1
-    // when none.
+    // The merge group of the first lot containing the point; −1 when none contains it or
+    // its group lies outside the session's lot merges.
+    static int mergeGroupAt(const LotizacionSession& session, const QPointF& point);
+
+    // The first block merge with a point inside the first block containing `point`; −1
+    // when no block contains the point or no merge has a point in it.
+    static int blockMergeAt(const LotizacionSession& session, const QPointF& point);
+
+    // Positions (ascending) of the other blocks facing block `blockIndex` across a road: a
+    // bridge of at most 1.6 × max(widest road, 1) m joins them. Empty for a bad index.
+    static QList<int> neighborBlocksAcrossRoad(const LotizacionSession& session, int blockIndex);
+
+    // Index of the first rotated-cell mark inside the block's ring: the marks moved onto
+    // the rebuilt grid when they pair one to one with the layout's rotated cells, else the
+    // cells themselves; −1 without rotated cells or when none lies inside.
     static int rotatedCellOfBlock(const LotizacionSession& session, const LotizacionBlock& block);
+
+    // Index of the first border-strip ring of the automatic layout containing the block's
+    // centroid; −1 when none does.
+    static int borderStripOfBlock(const LotizacionSession& session, const LotizacionBlock& block);
+
+    // The pieces of block `blockIndex` divided by the session's cuts near it (pieces of at
+    // least 1 m²); its normalised ring alone when no cut divides it; empty for an index
+    // outside the blocks.
+    static QList<QList<Vec3>> blockZonePieces(const LotizacionSession& session, int blockIndex);
 
     // The zone of the piece of block `blockIndex` (split by the session's block cuts) that
     // contains `point`: the first zone whose anchor lies in that piece. −1 when the index
@@ -85,6 +109,34 @@ public:
     // copy of the block's rule in mode "auto" (no front edge, no guide); −1 when there
     // is no such piece.
     static int ensureBlockZoneAt(LotizacionSession& session, int blockIndex, const Vec3& point);
+
+    // Moves the straight run of the block ring that holds edge `edgeIndex` onto `cutLine`
+    // (its neighbour edges stretched or shortened) when the new edge keeps the run's
+    // direction, crosses neither the ring nor the sampled axis and keeps the axis on the
+    // same side. `fit` receives the run and the new edge in the axis frame (ring
+    // orientation made counter-clockwise). False for a null fit, a bad index, a ring of
+    // fewer than 3 points, a cut or edge shorter than 1e-6 or a run that cannot move.
+    static bool fitRoadBank(const LotizacionRoadAxis& axis, const QList<Vec3>& blockRing,
+                            int edgeIndex, const QLineF& cutLine, LotizacionRoadBankFit* fit);
+
+    // Index of the automatic axis (not the perimeter road "P") whose road runs along edge
+    // `edgeIndex` of block `blockIndex`: nearly parallel (|cos| ≥ 0.95), the edge's
+    // midpoint beside the axis chord and its distance from the axis within max(0.25 ×
+    // width, 0.5) of half the road width; the closest fit wins. −1 without automatic
+    // streets, for a bad index or when no axis qualifies.
+    static int automaticRoadAlongBlockEdge(const LotizacionSession& session, int blockIndex,
+                                           int edgeIndex);
+
+    // The points of axis `axisIndex` with its end `endIndex` (first or last) turned towards
+    // `target` about the other end (or the middle of both ends): a straight automatic axis
+    // (or one taken over from the layout), other than the perimeter road, is laid anew
+    // across the land in the new direction; any other axis is turned rigidly. `angleDeg`
+    // (optional) receives the direction from the pivot to the target. False for a null
+    // `points`, a bad index or end, a target within 0.5 m of the pivot, or a refit that
+    // finds no stretch of the land as long as the road is wide.
+    static bool rotatedRoadAxisPoints(const LotizacionSession& session, int axisIndex, int endIndex,
+                                      const Vec3& target, bool aboutMidpoint, QList<Vec3>* points,
+                                      double* angleDeg = nullptr);
 };
 
 } // namespace Velmo

@@ -4,6 +4,7 @@
 // (E ≈ 280 000, N ≈ 8 660 000) and the invariants every generated block must hold.
 
 #include "cad/geometry/PolygonClipper.h"
+#include "lots/lotizacion/LotizacionBlocks.h"
 #include "lots/lotizacion/LotizacionGeometry.h"
 #include "lots/lotizacion/LotizacionPreviews.h"
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// Aporte pieces carved from a block: a strip across the block (perpendicular to its long
+// axis of the layout frame) from the end nearest an anchor, just deep enough for the
+// required area, then lengthened so that the rest is a whole number of lot fronts; the
+// whole block when too little would remain for ordinary lots.
+//
+// Plan coordinates in metres; the booleans run in the thread's path frame. Internal
+// operations of the lot engine (namespace Velmo::lotengine).
+
+#include "model/Vec3.h"
+
+#include <QList>
+#include <QPointF>
+
+namespace Velmo::lotengine
+{
+
+// What is left of one block for aporte pieces, and the block's long axis.
+struct AporteBlockState {
+    QList<Vec3> availableRing;
+    double availableArea = 0.0;
+    Vec3 axis{1, 0, 0}; // unit; the cross direction is (−axis.y, axis.x)
+};
+
+// The rectangle between axis positions s0 and s1 across the cross range [tMin, tMax]
+// widened by 5 m on both sides.
+QList<Vec3> bandRectangle(const Vec3& axis, double s0, double s1, double tMin, double tMax);
+
+// Cuts a strip of about `target` m² (at least `minDepth` m deep) from the block's
+// available ring, starting at the end nearer to `anchor` (the s_max end on a tie) and
+// lengthened so that the rest is a whole number of `lotFront` fronts; the whole ring when
+// the rest would be shorter than two fronts or smaller than four lot areas. Returns the
+// piece (the largest one) and leaves the largest rest ring available; an empty piece
+// (state unchanged) when nothing can be cut.
+QList<Vec3> carveStrip(AporteBlockState& block, double target, double minDepth,
+                       const QPointF& anchor, double lotFront, double lotArea);
+
+} // namespace Velmo::lotengine
