@@ -72,4 +72,17 @@ inline QString scratchFolder(const char* name)
     return path;
 }
 
+// Reading what a record writes (through its bytes) must write the same record again.
+// Compared through what is written: the records' operator== compares lists with Qt
+// 6.4's QList ==, which hands memcmp a null pointer for two empty lists (one allocated,
+// one not), a report of the sanitizer about Qt's header rather than about the reader.
+template <typename Record> void expectRoundTrip(const Record& record, const char* what)
+{
+    const QJsonObject written = throughBytes(record.toJson());
+    const Record back = Record::fromJson(written);
+    const QJsonObject again = throughBytes(back.toJson());
+    if (again != written)
+        fail(what, compact(written) + "\n---\n" + compact(again));
+}
+
 } // namespace VelmoFuzz

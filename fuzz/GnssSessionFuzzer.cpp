@@ -18,13 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QJsonObject input;
     if (!VelmoFuzz::parseObject(data, size, input))
         return 0;
-    const Velmo::GnssSession session = Velmo::GnssSession::fromJson(input);
-    const QJsonObject first = VelmoFuzz::throughBytes(session.toJson());
-    const Velmo::GnssSession back = Velmo::GnssSession::fromJson(first);
-    // Compared through what is written (see RoadAxisFuzzer.cpp on operator==).
-    const QJsonObject second = VelmoFuzz::throughBytes(back.toJson());
-    if (second != first)
-        VelmoFuzz::fail("read, write, read gives another session record",
-                        VelmoFuzz::compact(first) + "\n---\n" + VelmoFuzz::compact(second));
+    VelmoFuzz::expectRoundTrip(Velmo::GnssSession::fromJson(input),
+                               "read, write, read gives another session record");
     return 0;
 }

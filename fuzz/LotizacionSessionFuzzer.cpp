@@ -20,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QJsonObject input;
     if (!VelmoFuzz::parseObject(data, size, input))
         return 0;
-    const Velmo::LotizacionSession session = Velmo::LotizacionSession::fromJson(input);
-    const QJsonObject first = VelmoFuzz::throughBytes(session.toJson());
-    const Velmo::LotizacionSession back = Velmo::LotizacionSession::fromJson(first);
-    // Compared through what is written (see RoadAxisFuzzer.cpp on operator==).
-    const QJsonObject second = VelmoFuzz::throughBytes(back.toJson());
-    if (second != first)
-        VelmoFuzz::fail("read, write, read gives another session record",
-                        VelmoFuzz::compact(first) + "\n---\n" + VelmoFuzz::compact(second));
+    VelmoFuzz::expectRoundTrip(Velmo::LotizacionSession::fromJson(input),
+                               "read, write, read gives another session record");
     return 0;
 }

@@ -11,23 +11,6 @@
 
 #include <cmath>
 
-namespace
-{
-
-// Compared through what is written: the records' operator== compares lists with Qt
-// 6.4's QList ==, which hands memcmp a null pointer for two empty lists (one allocated,
-// one not), a report of the sanitizer about Qt's header rather than about the reader.
-void expectRoundTrip(const Velmo::LotizacionRoadAxis& axis, const char* what)
-{
-    const QJsonObject written = VelmoFuzz::throughBytes(axis.toJson());
-    const Velmo::LotizacionRoadAxis back = Velmo::LotizacionRoadAxis::fromJson(written);
-    const QJsonObject again = VelmoFuzz::throughBytes(back.toJson());
-    if (again != written)
-        VelmoFuzz::fail(what, VelmoFuzz::compact(written) + "\n---\n" + VelmoFuzz::compact(again));
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     VelmoFuzz::quietMessages();
@@ -48,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VelmoFuzz::fail("sampled lists out of step", VelmoFuzz::compact(input));
     (void)axis.isCurved();
     (void)axis.bankLine(QLineF(0, 0, 1, 1), false);
-    expectRoundTrip(axis, "read, write, read gives another axis");
+    VelmoFuzz::expectRoundTrip(axis, "read, write, read gives another axis");
 
     // Every inner point removed in turn, as the canvas does.
     for (qsizetype i = 1; i + 1 < axis.points.size() && i < 8; ++i) {
@@ -63,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Velmo::Vec3& a = edited.points.at(i - 1);
         const Velmo::Vec3& b = edited.points.at(i);
         if (std::hypot(a.x - b.x, a.y - b.y) > 1e-7)
-            expectRoundTrip(edited, "an axis with a point removed does not read back");
+            VelmoFuzz::expectRoundTrip(edited, "an axis with a point removed does not read back");
     }
     return 0;
 }
