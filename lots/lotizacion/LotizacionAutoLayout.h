@@ -94,8 +94,44 @@ struct LotizacionAutoLayout {
     bool resolved_grid_valid = false;
     // Written by the automatic road rebuild: the rotated-cell marks moved onto the rebuilt
     // grid (entry by entry with rotated_cells) and the rings of the grid's border strips.
-    QList<Vec3> rotated_cells_current;
-    QList<QList<Vec3>> border_strip_rings;
+    QList<Vec3> rotated_cells_current;     // the rebuild's rotatedCellCentres
+    QList<QList<Vec3>> border_strip_rings; // borderStripRings
+
+    // Written by the regeneration driver before each pass and read by the automatic road
+    // rebuild: head strips ("cabeceras") asked for at the start and end of the block rows
+    // (borderAtStart, borderAtEnd) and the trial's extra turn and shifts of the grid
+    // (extraOrientationDeg, extraOffsetLong, extraOffsetTrans; degrees and m).
+    bool heads_at_start = false;
+    bool heads_at_end = false;
+    double search_angle_deg = 0.0;
+    double search_shift_long = 0.0;
+    double search_shift_trans = 0.0;
+    // Written by the rebuild: head strips were placed at that end (borderStripsAtStart,
+    // borderStripsAtEnd).
+    bool head_strips_at_start = false;
+    bool head_strips_at_end = false;
+    // The layout search's stored winner, valid while resolved_grid_key is not empty.
+    bool adaptive_heads_at_start = false;
+    bool adaptive_heads_at_end = false;
+    double adaptive_angle_deg = 0.0;
+    double adaptive_shift_long = 0.0;
+    double adaptive_shift_trans = 0.0;
+    int green_area_count = 0; // green-area lots made by the last regeneration
+    // Further results of the automatic road rebuild: the grid's front and depth stretch
+    // (columnStretch, rowStretch), the guide line of a curved grid with its offset band
+    // (curveGuidePoints, curveBandMin, curveBandMax), the border strips' road edges and
+    // single-loaded flags (borderStripEdges, borderStripSingleLoaded), and whether the
+    // user's grid adjustments were dropped (gridAdjustmentsReset) or the perimeter road
+    // could not be laid (perimeterRoadFailed).
+    double lot_front_scale = 1.0;
+    double lot_depth_scale = 1.0;
+    QList<Vec3> grid_guide_line;
+    double grid_guide_offset_min = 0.0;
+    double grid_guide_offset_max = 0.0;
+    QList<QList<Vec3>> border_strip_axes;
+    QList<bool> border_strip_flags;
+    bool road_rebuild_flag_a = false;
+    bool road_rebuild_flag_b = false;
 
     QJsonObject toJson() const;
     // Never fails: wrong types take the reading defaults, numbers are cut to their

@@ -354,7 +354,10 @@ bool operator==(const LotizacionBlock& a, const LotizacionBlock& b)
            a.rigid_block_index == b.rigid_block_index && a.lot_cache_key == b.lot_cache_key &&
            a.street_edge_segments == b.street_edge_segments &&
            a.front_polyline == b.front_polyline && a.road_frontages == b.road_frontages &&
-           a.unchamfered_ring == b.unchamfered_ring;
+           a.unchamfered_ring == b.unchamfered_ring && a.uso_entry_index == b.uso_entry_index &&
+           a.street_edge_segments_known == b.street_edge_segments_known &&
+           a.arc_ring == b.arc_ring && a.arc_bulges == b.arc_bulges &&
+           a.aporte_pieces == b.aporte_pieces && a.ring_after_aportes == b.ring_after_aportes;
 }
 
 // ---- naming

@@ -156,6 +156,18 @@ struct LotizacionBlock {
     // The outline before corner chamfers were cut (empty without chamfers): corner lots
     // are measured against it for the area minimum.
     QList<Vec3> unchamfered_ring;
+    // Index of the automatic layout's usos_manzana entry that claimed the block; −1 none.
+    int uso_entry_index = -1;
+    // The street-edge list above was filled (an empty list then means "no street edge").
+    bool street_edge_segments_known = false;
+    // Display outline with the chamfer arcs, one bulge per point; empty when no arc applies.
+    QList<Vec3> arc_ring;
+    QList<double> arc_bulges;
+    // Public-use pieces carved from the block, in carving order: index into the automatic
+    // layout's aporte list and the piece ring.
+    QList<QPair<int, QList<Vec3>>> aporte_pieces;
+    // The ring left for lots after the aporte pieces; empty when the block has none.
+    QList<Vec3> ring_after_aportes;
 
     // Plan centroid of `ring` (not of `manual_ring`).
     QPointF centroid() const;
