@@ -1,7 +1,10 @@
 // Lots of blocks with the per-block generator, cold (no cache): one 100 × 45 m block of
 // 26 lots, the 40 blocks of a 20 ha grid, and the rule suggestion with the full search
-// and the angle trials on that block (a rule dialog command). UTM zone 18 S coordinates,
-// lots of 8 × 20 m.
+// and the angle trials on that block (a rule dialog command). Then the regeneration of a
+// whole 20 ha design of about 40 blocks and 800 lots: cold (no previous result), and
+// after one road end moved with the stored layout search reused (a grip drag); the
+// counter "relaid" is the number of blocks whose lots were generated again. UTM zone
+// 18 S coordinates, lots of 8 × 20 m.
 //
 // Run: build/bench/velmo_lotizacion_bench --benchmark_min_time=1
 
@@ -10,6 +13,8 @@
 #include "lots/lotizacion/engine/LotizacionPaths.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QSet>
 
 namespace
 {
@@ -96,6 +101,74 @@ void BM_SuggestRuleFullSearchAngles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SuggestRuleFullSearchAngles)->Unit(benchmark::kMillisecond);
+
+// A 460 × 420 m land (19.3 ha) crossed by four north-south and seven east-west 11.4 m
+// axes: 40 blocks of about 80 × 40 m, two rows of 8 × 20 m lots each.
+Velmo::LotizacionSession design20ha()
+{
+    Velmo::LotizacionSession session;
+    session.base_ring = {{kE, kN, 0}, {kE + 460, kN, 0}, {kE + 460, kN + 420, 0}, {kE, kN + 420, 0}};
+    session.street_front_base_edge_indices = {0};
+    const auto axis = [](const QString& id, double x0, double y0, double x1, double y1) {
+        Velmo::LotizacionRoadAxis a;
+        a.id = id;
+        a.points = {{kE + x0, kN + y0, 0}, {kE + x1, kN + y1, 0}};
+        a.width = 11.4;
+        return a;
+    };
+    for (int k = 0; k < 4; ++k) {
+        const double x = 85.7 + k * 91.4;
+        session.road_axes.append(axis(QStringLiteral("ns%1").arg(k + 1), x, -5, x, 425));
+    }
+    for (int k = 0; k < 7; ++k) {
+        const double y = 45.7 + k * 51.4;
+        session.road_axes.append(axis(QStringLiteral("ew%1").arg(k + 1), -5, y, 465, y));
+    }
+    session.auto_layout.lot_rule = rule();
+    return session;
+}
+
+void BM_Regenerate20haCold(benchmark::State& state)
+{
+    const Velmo::LotizacionSession design = design20ha();
+    Velmo::LotizacionSession session;
+    for (auto _ : state) {
+        session = design;
+        Velmo::LotizacionEngine::regenerate(session, {});
+        benchmark::DoNotOptimize(session.lots.size());
+    }
+    state.counters["blocks"] = double(session.blocks.size());
+    state.counters["lots"] = double(session.lots.size());
+}
+BENCHMARK(BM_Regenerate20haCold)->Unit(benchmark::kMillisecond);
+
+void BM_Regenerate20haAfterRoadEndMove(benchmark::State& state)
+{
+    Velmo::LotizacionSession settled = design20ha();
+    Velmo::LotizacionEngine::regenerate(settled, {});
+    // A lot keeps this mark only when its block reuses its previous lots.
+    for (Velmo::LotizacionLotPreview& lot : settled.lots)
+        lot.quality_warning = QStringLiteral("previo");
+    Velmo::LotizacionEngineOptions drag;
+    drag.reuseAdaptiveSearch = true;
+    Velmo::LotizacionSession session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session = settled;
+        // The north end of the second north-south axis moves 3 m east.
+        session.road_axes[1].points.last().x += 3.0;
+        state.ResumeTiming();
+        Velmo::LotizacionEngine::regenerate(session, drag);
+        benchmark::DoNotOptimize(session.lots.size());
+    }
+    QSet<QString> relaid;
+    for (const Velmo::LotizacionLotPreview& lot : session.lots)
+        if (lot.quality_warning != QStringLiteral("previo"))
+            relaid.insert(lot.block_id);
+    state.counters["blocks"] = double(session.blocks.size());
+    state.counters["relaid"] = double(relaid.size());
+}
+BENCHMARK(BM_Regenerate20haAfterRoadEndMove)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -38,6 +38,19 @@ struct LotizacionRuleSuggestion {
 class LotizacionEngine
 {
 public:
+    // Regenerates the whole design in place: validates the inputs (on failure the
+    // messages are left in validation_messages and every output is cleared), then runs
+    // one pass, or in the adaptive layout mode a search over grid turns, shifts and head
+    // strips whose winner is stored under the layout's search key and reused while the
+    // key holds (or, with reuseAdaptiveSearch, while dragging); ends with green areas,
+    // pieces clipped to their blocks, access warnings and street labels.
+    static void regenerate(LotizacionSession& session, const LotizacionEngineOptions& options);
+
+    // One regeneration pass over valid inputs: roads, blocks, chamfers, aportes, lots,
+    // remnants, sidewalks and crosswalks rebuilt from the design, previous lots reused
+    // where a block's lot inputs did not change; stamps updated_at.
+    static void regenerateOnce(LotizacionSession& session, const LotizacionEngineOptions& options);
+
     // Empty when the design's inputs are usable; otherwise Spanish messages, in stage
     // order: the land ring ("Matriz: <reason>", alone), else every unusable seed block
     // ("Manzana <name or id>: <reason>"), else every pair of seed blocks overlapping by
