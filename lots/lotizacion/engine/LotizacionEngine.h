@@ -57,6 +57,14 @@ public:
     // more than 1e-6 m² inside the land.
     static QStringList validateInputs(const LotizacionSession& session);
 
+    // After a session was loaded or replaced without regenerating it, rebuilds what is
+    // never stored: the street labels (when there are none, labels are on and there are
+    // road axes), the service of every lot without one (from its use) and, when aportes
+    // are on outside divide mode and none holds figures yet, the computable area and each
+    // aporte's required area, placed area and piece count counted from the lots. Nothing
+    // for an inactive session; a second call changes nothing more.
+    static void restoreResolvedResults(LotizacionSession& session);
+
     // The block's lots for the rule, numbered; no remnants. Empty for an unusable block
     // ring. Sets the thread's path frame at the block when none is active.
     static QList<LotizacionLotPreview> generateLotsForBlock(const LotizacionBlock& block,

@@ -6,6 +6,7 @@
 #include "lots/lotizacion/engine/LotizacionEngine.h"
 #include "lots/lotizacion/engine/LotizacionLotServices.h"
 #include "lots/lotizacion/engine/LotizacionPaths.h"
+#include "lots/lotizacion/engine/LotizacionRegenerateSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,10 +85,7 @@ LotizacionEngine::suggestLotRule(const LotizacionBlock& block, const LotizacionL
     }
     const int n = static_cast<int>(ring.size());
     QList<int> edges;
-    const auto addEdge = [&edges](int e) {
-        if (e >= 0 && !edges.contains(e))
-            edges.append(e);
-    };
+    const auto addEdge = [&edges](int e) { lotengine::addCandidateOnce(edges, e); };
     if (base.mode == LotizacionLotMode::DesdeBorde) {
         addEdge(base.selected_edge_index);
     } else {
