@@ -308,7 +308,8 @@ void clipPiecesToBlocks(LotizacionSession& session)
         if (lot.aporte_id.isEmpty())
             continue;
         const int k = ++aporteCounters[lot.aporte_id];
-        lot.name = QStringLiteral("%1-%2").arg(lot.name.section(QLatin1Char('-'), 0, 0)).arg(k);
+        lot.name = QStringLiteral("%1-%2").arg(lot.name.section(QLatin1Char('-'), 0, 0),
+                                               QString::number(k));
     }
 }
 
@@ -317,7 +318,18 @@ void fitRoadsToEditedBlocks(QList<LotizacionRoadPreview>& roads,
 {
     if (roads.isEmpty() || pairs.isEmpty())
         return;
-    const LocalPathFrame frame(pairs.first().first);
+    // The booleans run near the first point of the first ring given (survey coordinates
+    // would leave too few digits on the clipping grid).
+    QList<Vec3> frameRing;
+    for (const auto& edit : pairs) {
+        if (frameRing.isEmpty())
+            frameRing = !edit.first.isEmpty() ? edit.first : edit.second;
+    }
+    for (const LotizacionRoadPreview& road : roads) {
+        if (frameRing.isEmpty())
+            frameRing = road.polygon;
+    }
+    const LocalPathFrame frame(frameRing);
     const QPointF origin = LocalPathFrame::origin();
 
     QList<QList<Vec3>> roadRings;

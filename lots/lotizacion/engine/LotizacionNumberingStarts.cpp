@@ -100,7 +100,7 @@ void applyNumberingStart(QList<LotizacionLotPreview>& lots, const QList<Vec3>& s
     std::rotate(lots.begin(), lots.begin() + first, lots.end());
     const int base = std::max(1, startNumber);
     for (int j = 0; j < lots.size(); ++j) {
-        lots[j].id = QStringLiteral("%1_lot_%2").arg(blockId).arg(j + 1);
+        lots[j].id = QStringLiteral("%1_lot_%2").arg(blockId, QString::number(j + 1));
         lots[j].name = QString::number(j + base);
     }
 }
