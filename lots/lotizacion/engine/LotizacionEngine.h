@@ -96,6 +96,20 @@ public:
     // its group lies outside the session's lot merges.
     static int mergeGroupAt(const LotizacionSession& session, const QPointF& point);
 
+    // Index in numbering_starts of the start of block `blockIndex`: the first point lying
+    // in its normalised ring; −1 for an index outside the blocks or a block without one.
+    static int numberingStartOfBlock(const LotizacionSession& session, int blockIndex);
+
+    // Makes lot `lotIndex` the start of its block's numbering: the block's starts are
+    // cleared and the interior point of the lot's ring is appended to numbering_starts.
+    // False (nothing changed) for an index outside the lots, a lot ring of fewer than 3
+    // points, or when no block has the lot's block_id.
+    static bool setNumberingStart(LotizacionSession& session, int lotIndex);
+
+    // Removes every start point lying in block `blockIndex`, the other points keeping
+    // their order; false when the block had none.
+    static bool clearNumberingStart(LotizacionSession& session, int blockIndex);
+
     // The first block merge with a point inside the first block containing `point`; −1
     // when no block contains the point or no merge has a point in it.
     static int blockMergeAt(const LotizacionSession& session, const QPointF& point);
