@@ -1,0 +1,1008 @@
+// The automatic road layout. The land is covered by a grid laid in a local frame (u along
+// the blocks, v across the strips): streets between strips of lots along u, passages
+// between blocks along v, an optional perimeter road, mid passages in over-long blocks
+// and border passages behind the head strips at the two ends. Every automatic axis is
+// derived data keyed by family and position ("P", "L%1", "T%1", "T%1m%2", "B1", "B2"), so
+// the user's shifts, widths and detachments stored per key survive each rebuild.
+
+#include "lots/lotizacion/engine/LotizacionAutomaticAxes.h"
+
+#include "lots/lotizacion/LotizacionGeometry.h"
+#include "lots/lotizacion/engine/LotizacionBorderStrips.h"
+#include "lots/lotizacion/engine/LotizacionPaths.h"
+#include "lots/lotizacion/engine/LotizacionRoadNetwork.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace Velmo::lotengine
+{
+
+QList<double> bestStripCount(const StripDepthRule& stripDepthAt, double available, double roadWidth,
+                             bool fitToMatrix)
+{
+    QList<double> best;
+    bool taken = false;
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (int count = 1; count <= 400; ++count) {
+        const int roads = count - 1;
+        QList<double> depths;
+        depths.reserve(count);
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k) {
+            depths.append(stripDepthAt(k, count));
+            sum += depths.back();
+        }
+        if (!(sum > 1e-9))
+            break;
+        const double total = roads * roadWidth + sum;
+        if (fitToMatrix) {
+            const double ratio = (available - roads * roadWidth) / sum;
+            if (!(ratio > 0.0))
+                break;
+            const double score = std::abs(std::log(ratio));
+            if (score < bestScore) {
+                bestScore = score;
+                best = depths;
+                taken = true;
+            }
+        } else if (total <= available + 1e-6 || !taken) {
+            best = depths;
+            taken = true;
+        } else {
+            break;
+        }
+        if (total > 2.0 * available + roadWidth)
+            break;
+    }
+    if (!taken)
+        return {stripDepthAt(0, 1)};
+    return best;
+}
+
+StripSpacing spacingForStrips(const QList<double>& depths, const QList<double>& gaps, double start,
+                              double end, bool fit, double shift)
+{
+    StripSpacing result;
+    const qsizetype n = depths.size();
+    double sumD = 0.0;
+    for (double d : depths)
+        sumD += d;
+    const auto gapAt = [&gaps](qsizetype i) { return i < gaps.size() ? gaps[i] : 0.0; };
+    double gapTotal = 0.0;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        gapTotal += gapAt(i);
+    if (n == 0 || !(sumD > 1e-9))
+        return result;
+
+    QList<double> w = depths;
+    if (!fit) {
+        if (n < 2)
+            return result;
+        start += ((end - start) - sumD - gapTotal) * 0.5;
+    } else {
+        const double avail = (end - start) - gapTotal;
+        const double slack = avail - sumD;
+        if (n == 1) {
+            w[0] += slack;
+        } else {
+            w[0] += slack / 2.0;
+            w[n - 1] += slack / 2.0;
+        }
+        if (w[0] <= 0.05 * depths[0] || w[n - 1] <= 0.05 * depths[n - 1]) {
+            // The end strips cannot take the slack: every strip is scaled alike.
+            w = depths;
+            result.depthScale = std::max(avail / sumD, 0.05);
+            for (double& d : w)
+                d *= result.depthScale;
+        }
+        if (n < 2)
+            return result;
+    }
+
+    QList<double> gl;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        gl.append(gapAt(i));
+
+    if (fit && std::abs(result.depthScale - 1.0) <= 1e-12) {
+        // The shift moves the interior axes; the end strips make up for it.
+        w[0] += shift;
+        w.back() -= shift;
+        const double m = *std::max_element(depths.begin(), depths.end());
+        const double g0 = gl.front();
+        // An end strip that took too much slack is split into a full strip and a rest, or
+        // into two halves, with a new road between them.
+        const double refStart = std::max(m, depths.front());
+        for (int it = 0; it < 400 && w.front() > 1.05 * refStart; ++it) {
+            const double whole = w.front();
+            const double rest = whole - m - g0;
+            w.removeFirst();
+            if (rest >= 0.4 * m) {
+                w.prepend(m);
+                w.prepend(rest);
+            } else {
+                const double half = (whole - g0) / 2.0;
+                w.prepend(half);
+                w.prepend(half);
+            }
+            gl.prepend(g0);
+            ++result.addedAtStart;
+        }
+        const double refEnd = std::max(m, depths.back());
+        for (int it = 0; it < 400 && w.back() > 1.05 * refEnd; ++it) {
+            const double whole = w.back();
+            const double rest = whole - m - g0;
+            w.removeLast();
+            if (rest >= 0.4 * m) {
+                w.append(m);
+                w.append(rest);
+            } else {
+                const double half = (whole - g0) / 2.0;
+                w.append(half);
+                w.append(half);
+            }
+            gl.append(g0);
+            ++result.addedAtEnd;
+        }
+        shift = 0.0;
+    }
+
+    double pos = start + shift;
+    for (qsizetype i = 0; i + 1 < w.size(); ++i) {
+        pos += w[i];
+        result.axisPositions.append(pos + gl[i] * 0.5);
+        pos += gl[i];
+    }
+    return result;
+}
+
+namespace
+{
+
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// x modulo 180 in [0, 180); a value a hair below 180 counts as 0.
+double normalizedOrientation(double x)
+{
+    double r = x - 180.0 * std::trunc(x / 180.0);
+    if (r < 0.0)
+        r += 180.0;
+    if (r >= 179.999999999)
+        r = 0.0;
+    return r;
+}
+
+double planarLength(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+double dot3(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vec3 along(const Vec3& p, const Vec3& d, double t)
+{
+    return Vec3{p.x + d.x * t, p.y + d.y * t, p.z + d.z * t};
+}
+
+double valueOr(const QMap<QString, double>& map, const QString& key, double fallback)
+{
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? fallback : *it;
+}
+
+struct GridFrame {
+    Vec3 origin;
+    Vec3 u;
+    Vec3 v;
+
+    double uOf(const Vec3& p) const
+    {
+        return dot3(Vec3{p.x - origin.x, p.y - origin.y, p.z - origin.z}, u);
+    }
+    double vOf(const Vec3& p) const
+    {
+        return dot3(Vec3{p.x - origin.x, p.y - origin.y, p.z - origin.z}, v);
+    }
+    Vec3 at(double uu, double vv) const
+    {
+        return Vec3{origin.x + uu * u.x + vv * v.x, origin.y + uu * u.y + vv * v.y,
+                    origin.z + uu * u.z + vv * v.z};
+    }
+};
+
+// True when some edge of the ring longer than 1 m lies on the cross line v = x (both
+// ends strictly within 0.05 m).
+bool ringHasEdgeOnCrossLine(const QList<Vec3>& ring, const GridFrame& frame, double x)
+{
+    const qsizetype n = ring.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Vec3& a = ring[i];
+        const Vec3& b = ring[(i + 1) % n];
+        if (planarLength(a, b) > 1.0 && std::abs(frame.vOf(a) - x) < 0.05 &&
+            std::abs(frame.vOf(b) - x) < 0.05)
+            return true;
+    }
+    return false;
+}
+
+// Land area on the low side (v ≤ y) of a cross line.
+double ringAreaBelowCrossLine(const QList<Vec3>& ring, const GridFrame& frame, double y)
+{
+    const qsizetype n = ring.size();
+    QList<QPointF> clipped;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a(frame.uOf(ring[i]), frame.vOf(ring[i]));
+        const QPointF b(frame.uOf(ring[(i + 1) % n]), frame.vOf(ring[(i + 1) % n]));
+        const bool aIn = a.y() <= y;
+        const bool bIn = b.y() <= y;
+        if (aIn)
+            clipped.append(a);
+        if (aIn != bIn) {
+            const double f = (y - a.y()) / (b.y() - a.y());
+            clipped.append(QPointF(a.x() + f * (b.x() - a.x()), y));
+        }
+    }
+    if (clipped.size() < 3)
+        return 0.0;
+    double twice = 0.0;
+    for (qsizetype i = 0; i < clipped.size(); ++i) {
+        const QPointF& p = clipped[i];
+        const QPointF& q = clipped[(i + 1) % clipped.size()];
+        twice += p.x() * q.y() - q.x() * p.y();
+    }
+    return std::abs(twice) / 2.0;
+}
+
+// The distance from `reference` to the nearest crossing of a→b with a road axis segment,
+// the crossing in *hit; the largest double (hit untouched) when there is none.
+double nearestAxisCrossing(const QList<LotizacionRoadAxis>& axes, const Vec3& reference,
+                           const Vec3& a, const Vec3& b, Vec3* hit)
+{
+    double best = kLargest;
+    const double wx = b.x - a.x;
+    const double wy = b.y - a.y;
+    for (const LotizacionRoadAxis& axis : axes) {
+        for (qsizetype i = 0; i + 1 < axis.points.size(); ++i) {
+            const Vec3& p = axis.points[i];
+            const Vec3& q = axis.points[i + 1];
+            const double len = planarLength(p, q);
+            if (!(len > 1e-9))
+                continue;
+            const double ux = (q.x - p.x) / len;
+            const double uy = (q.y - p.y) / len;
+            const double den = ux * wy - uy * wx;
+            if (std::abs(den) <= 1e-9)
+                continue;
+            const double g = (uy * (a.x - p.x) - ux * (a.y - p.y)) / den;
+            const double t = (wy * (a.x - p.x) - wx * (a.y - p.y)) / den;
+            if (g < -1e-9 || g > 1.000000001 || t < -1e-6 || t > len + 1e-6)
+                continue;
+            const Vec3 x{p.x + ux * t, p.y + uy * t, p.z + (q.z - p.z) * t / len};
+            const double d = std::hypot(x.x - reference.x, x.y - reference.y);
+            if (d < best) {
+                best = d;
+                if (hit)
+                    *hit = x;
+            }
+        }
+    }
+    return best;
+}
+
+double distanceToChain(const QList<Vec3>& chain, const Vec3& p)
+{
+    double best = kLargest;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        best = std::min(best, distancePointToSegmentLocal(p, chain[i], chain[i + 1]));
+    if (chain.size() == 1)
+        best = std::hypot(p.x - chain[0].x, p.y - chain[0].y);
+    return best;
+}
+
+// An inset deeper than the land allows can come back turned inside out (a square inset by
+// more than half its side gives a small square again); such a ring has vertices closer to
+// the outline than the inset distance.
+bool insetKeepsItsDistance(const QList<Vec3>& ring, const QList<Vec3>& inset, double d)
+{
+    const Vec3 base = ring.front();
+    const auto local = [&base](const Vec3& p) { return Vec3{p.x - base.x, p.y - base.y, 0.0}; };
+    const qsizetype n = ring.size();
+    for (const Vec3& p : inset) {
+        const Vec3 q = local(p);
+        for (qsizetype i = 0; i < n; ++i)
+            if (distancePointToSegmentLocal(q, local(ring[i]), local(ring[(i + 1) % n])) < d - 1e-4)
+                return false;
+    }
+    return true;
+}
+
+// One rebuild of the straight grid, with everything its steps share.
+class StraightGrid
+{
+public:
+    explicit StraightGrid(LotizacionSession& session)
+        : m_session(session), m_layout(session.auto_layout)
+    {
+    }
+
+    void run();
+
+private:
+    bool computeFrame();
+    void layPerimeterRoad();
+    bool layCurvedGrid();
+    void readStreetFronts();
+    void planStrips();
+    void computeRoadPositions();
+    void settleSignature();
+    void placeRotatedCellMarks();
+    void makeBorderStrips();
+    void placeStraightAxis(const QString& prefix, int index, double offset, const Vec3& direction,
+                           const Vec3& normal, const QString& namePattern, const QString& key);
+    void placeMidPassages();
+    void placeBorderPassages();
+
+    double stripDepthAt(int k, int count) const;
+    double shiftOf(const QString& key) const { return valueOr(m_layout.axis_shifts, key, 0.0); }
+    double widthOf(const QString& key) const { return valueOr(m_layout.axis_widths, key, m_w); }
+    double shiftedLongPosition(int k) const
+    {
+        return m_streets.axisPositions[k] + shiftOf(QStringLiteral("L%1").arg(k + 1));
+    }
+    double shiftedTransPosition(int k) const
+    {
+        return m_passages.axisPositions[k] + shiftOf(QStringLiteral("T%1").arg(k + 1));
+    }
+    // The border strip whose road edge passes nearest to p, and the gap left between the
+    // strip's passage and p; nullptr without strips.
+    const BorderStrip* nearestBorderStrip(const Vec3& p, double* gap) const;
+    bool insideBorderStrip(const Vec3& p) const;
+
+    LotizacionSession& m_session;
+    LotizacionAutoLayout& m_layout;
+
+    QList<Vec3> m_r; // normalised land
+    QList<Vec3> m_a; // ring the straight axes are cut to
+    QList<Vec3> m_b; // usable area
+    GridFrame m_frame;
+    bool m_perimeterBuilt = false;
+    double m_w = 11.4;
+    double m_f = 8.0;
+    double m_t = 20.0;
+    double m_l = 80.0;
+    double m_umin = 0.0, m_umax = 0.0, m_vmin = 0.0, m_vmax = 0.0;
+    bool m_frontLowV = false, m_frontHighV = false, m_frontLowU = false, m_frontHighU = false;
+    QList<double> m_stripDepths;
+    QList<double> m_columnLengths;
+    StripSpacing m_streets;
+    StripSpacing m_passages;
+    QList<BorderStrip> m_borderStrips; // callerFlagA: start end; callerFlagB: single-loaded
+    int m_subCount = 1;
+};
+
+double StraightGrid::stripDepthAt(int k, int count) const
+{
+    const bool outerLowWithoutStreet = k == 0 && !m_frontLowV;
+    const bool outerHighWithoutStreet = k == count - 1 && !m_frontHighV;
+    const bool twoRows =
+        m_layout.double_loaded && !outerLowWithoutStreet && !outerHighWithoutStreet;
+    return twoRows ? 2.0 * m_t : m_t;
+}
+
+bool StraightGrid::computeFrame()
+{
+    const QList<int>& fronts = m_session.street_front_base_edge_indices;
+    const qsizetype n = m_r.size();
+    double a = 0.0;
+    if (!m_layout.auto_orientation) {
+        a = normalizedOrientation(m_layout.orientation_deg);
+    } else {
+        int winner = -1;
+        double longest = -1.0;
+        for (int i : fronts) {
+            if (i < 0 || i >= n)
+                continue;
+            const double len = planarLength(m_r[i], m_r[(i + 1) % n]);
+            if (len > longest) {
+                longest = len;
+                winner = i;
+            }
+        }
+        if (winner >= 0 && longest > 1e-9) {
+            const Vec3& p = m_r[winner];
+            const Vec3& q = m_r[(winner + 1) % n];
+            a = normalizedOrientation(std::atan2(q.y - p.y, q.x - p.x) * 180.0 / std::numbers::pi);
+        } else {
+            a = minimumAreaRectangleLongSideDeg(m_r);
+        }
+    }
+    a = normalizedOrientation(a + m_layout.search_angle_deg);
+    m_layout.resolved_orientation_deg = a;
+
+    const QPointF c = lotizacionPolygonCentroid(m_r);
+    const double rad = a * std::numbers::pi / 180.0;
+    m_frame.origin = Vec3{c.x(), c.y(), 0.0};
+    m_frame.u = Vec3{std::cos(rad), std::sin(rad), 0.0};
+    m_frame.v = Vec3{-std::sin(rad), std::cos(rad), 0.0};
+    if (m_layout.block_by_area) {
+        // Area slicing starts from a straight side of the land.
+        double vmin = kLargest;
+        double vmax = kLowest;
+        for (const Vec3& p : std::as_const(m_r)) {
+            vmin = std::min(vmin, m_frame.vOf(p));
+            vmax = std::max(vmax, m_frame.vOf(p));
+        }
+        if (ringHasEdgeOnCrossLine(m_r, m_frame, vmax) &&
+            !ringHasEdgeOnCrossLine(m_r, m_frame, vmin)) {
+            m_frame.u = Vec3{-m_frame.u.x, -m_frame.u.y, 0.0};
+            m_frame.v = Vec3{-m_frame.v.x, -m_frame.v.y, 0.0};
+        }
+    }
+    return true;
+}
+
+void StraightGrid::layPerimeterRoad()
+{
+    m_a = m_r;
+    m_b = m_r;
+    if (!m_layout.perimeter_road || m_layout.detached_keys.contains(QStringLiteral("P")))
+        return;
+    const double w = std::max(m_layout.perimeter_road_width, 0.5);
+    const QList<Vec3> centre = insetRingXY(m_r, w / 2.0);
+    const QList<Vec3> inner = insetRingXY(m_r, w);
+    if (centre.size() <= 2 || inner.size() <= 2 || !insetKeepsItsDistance(m_r, centre, w / 2.0) ||
+        !insetKeepsItsDistance(m_r, inner, w))
+        return;
+    LotizacionRoadAxis axis = makeAutoAxis(QStringLiteral("P"), QStringLiteral("Vía perimetral"),
+                                           centre[0], centre[0], w);
+    axis.points = centre;
+    axis.points.append(centre.front());
+    m_session.road_axes.append(axis);
+    m_a = centre;
+    m_b = inner;
+    m_perimeterBuilt = true;
+}
+
+bool StraightGrid::layCurvedGrid()
+{
+    const LotizacionRoadAxis* guide = nullptr;
+    for (const LotizacionRoadAxis& axis : std::as_const(m_session.road_axes)) {
+        if (axis.auto_key.isEmpty() && axis.grid_guide && axis.active && axis.points.size() >= 2) {
+            guide = &axis;
+            break;
+        }
+    }
+    if (guide) {
+        bool outsideCurve = false;
+        const LotizacionRoadAxis guideCopy = *guide;
+        if (buildCurvilinearGrid(m_session, guideCopy, m_b, false, &outsideCurve)) {
+            // The straight grid beside a partial curved one is not laid; the curved grid
+            // then stands alone.
+            return true;
+        }
+    }
+    m_layout.grid_guide_line.clear();
+    return false;
+}
+
+void StraightGrid::readStreetFronts()
+{
+    if (m_perimeterBuilt) {
+        m_frontLowV = m_frontHighV = m_frontLowU = m_frontHighU = true;
+        return;
+    }
+    const qsizetype n = m_r.size();
+    for (int i : std::as_const(m_session.street_front_base_edge_indices)) {
+        if (i < 0 || i >= n)
+            continue;
+        const Vec3& p = m_r[i];
+        const Vec3& q = m_r[(i + 1) % n];
+        const double len = planarLength(p, q);
+        if (len <= 1e-9)
+            continue;
+        const Vec3 d{(q.x - p.x) / len, (q.y - p.y) / len, 0.0};
+        const Vec3 mid{(p.x + q.x) / 2.0, (p.y + q.y) / 2.0, (p.z + q.z) / 2.0};
+        if (std::abs(dot3(d, m_frame.v)) <= 0.45) {
+            if (m_frame.vOf(mid) >= (m_vmin + m_vmax) / 2.0)
+                m_frontHighV = true;
+            else
+                m_frontLowV = true;
+        }
+        if (std::abs(dot3(d, m_frame.u)) <= 0.45) {
+            if (m_frame.uOf(mid) >= (m_umin + m_umax) / 2.0)
+                m_frontHighU = true;
+            else
+                m_frontLowU = true;
+        }
+    }
+}
+
+void StraightGrid::planStrips()
+{
+    const double dv = m_vmax - m_vmin;
+    const double du = m_umax - m_umin;
+    m_stripDepths = bestStripCount([this](int k, int count) { return stripDepthAt(k, count); }, dv,
+                                   m_w, m_layout.fit_to_matrix);
+    if (m_layout.edge_to_edge_blocks) {
+        m_columnLengths = {du};
+    } else {
+        const double l = m_l;
+        m_columnLengths =
+            bestStripCount([l](int, int) { return l; }, du, m_w, m_layout.fit_to_matrix);
+    }
+}
+
+void StraightGrid::computeRoadPositions()
+{
+    const auto gapWidths = [this](const QString& prefix, qsizetype count) {
+        QList<double> gaps;
+        for (qsizetype i = 1; i < count; ++i)
+            gaps.append(widthOf(QStringLiteral("%1%2").arg(prefix).arg(i)));
+        return gaps;
+    };
+
+    const double shiftTrans = m_layout.offset_trans + m_layout.search_shift_trans;
+    if (!m_layout.block_by_area) {
+        m_streets =
+            spacingForStrips(m_stripDepths, gapWidths(QStringLiteral("L"), m_stripDepths.size()),
+                             m_vmin, m_vmax, m_layout.fit_to_matrix, shiftTrans);
+    } else {
+        // Streets cut the land into strips of one block's area each.
+        const double k = m_layout.double_loaded ? 2.0 : 1.0;
+        const double lotArea = std::max(m_layout.lot_rule.area_ideal, 1.0);
+        const double target = std::max(m_layout.lots_per_row, 1) * k * lotArea;
+        const auto areaBelow = [this](double y) { return ringAreaBelowCrossLine(m_r, m_frame, y); };
+        const double total = areaBelow(m_vmax + 1.0);
+        double prev = m_vmin;
+        QList<double> positions;
+        QList<double> depths;
+        for (int i = 1; i <= 400; ++i) {
+            const double below = areaBelow(prev);
+            if (total - below <= target + 1e-6)
+                break;
+            double lo = prev;
+            double hi = m_vmax;
+            for (int it = 0; it < 100 && hi - lo > 1e-11; ++it) {
+                const double mid = (lo + hi) / 2.0;
+                if (areaBelow(mid) - below < target)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            const double cut = (lo + hi) / 2.0;
+            const QString key = QStringLiteral("L%1").arg(i);
+            const double w = widthOf(key);
+            const double s = shiftOf(key);
+            const double extra = i == 1 ? shiftTrans : 0.0;
+            const double c = cut + w / 2.0 + s + extra;
+            const double next = c + w / 2.0;
+            if (m_vmax <= next || c - w / 2.0 <= prev + 0.5 || total - areaBelow(next) < lotArea)
+                break;
+            positions.append(c - s);
+            depths.append(c - w / 2.0 - prev);
+            prev = next;
+        }
+        depths.append(m_vmax - prev);
+        m_stripDepths = depths;
+        m_streets = StripSpacing{};
+        m_streets.axisPositions = positions;
+    }
+    m_passages = spacingForStrips(
+        m_columnLengths, gapWidths(QStringLiteral("T"), m_columnLengths.size()), m_umin, m_umax,
+        m_layout.fit_to_matrix, m_layout.offset_long + m_layout.search_shift_long);
+}
+
+void StraightGrid::settleSignature()
+{
+    const auto signature = [this] {
+        const int perimeter = m_perimeterBuilt ? 1 : 0;
+        if (m_layout.block_by_area)
+            return QStringLiteral("AC%1P%2")
+                .arg(m_passages.axisPositions.size() + 1)
+                .arg(perimeter);
+        return QStringLiteral("R%1C%2P%3")
+            .arg(m_streets.axisPositions.size() + 1)
+            .arg(m_passages.axisPositions.size() + 1)
+            .arg(perimeter);
+    };
+    QString fresh = signature();
+    m_layout.road_rebuild_flag_a = false;
+    const bool hasAdjustments = !m_layout.axis_shifts.isEmpty() ||
+                                !m_layout.axis_widths.isEmpty() ||
+                                !m_layout.detached_keys.isEmpty();
+    if (hasAdjustments && !m_layout.grid_signature.isEmpty() && m_layout.grid_signature != fresh) {
+        // The user's adjustments belong to another grid: they are dropped, but the
+        // perimeter road's keep holding.
+        m_layout.axis_shifts.clear();
+        m_layout.axis_widths.clear();
+        m_layout.detached_keys.removeIf(
+            [](const QString& key) { return key != QStringLiteral("P"); });
+        m_session.road_axes.removeIf([](const LotizacionRoadAxis& axis) {
+            return !axis.origin_key.isEmpty() && axis.origin_key != QStringLiteral("P");
+        });
+        m_layout.road_rebuild_flag_a = true;
+        computeRoadPositions();
+        fresh = signature();
+    }
+    m_layout.grid_signature = fresh;
+}
+
+void StraightGrid::placeRotatedCellMarks()
+{
+    // Each mark moves to the centre of the grid cell it falls in.
+    QList<Vec3> marks = m_layout.rotated_cells;
+    const qsizetype passages = m_passages.axisPositions.size();
+    const qsizetype streets = m_streets.axisPositions.size();
+    for (Vec3& mark : marks) {
+        const double u = m_frame.uOf(mark);
+        const double v = m_frame.vOf(mark);
+        int column = 0;
+        while (column < passages && shiftedTransPosition(column) < u)
+            ++column;
+        int row = 0;
+        while (row < streets && shiftedLongPosition(row) < v)
+            ++row;
+        const double u0 = column == 0 ? m_umin : shiftedTransPosition(column - 1);
+        const double u1 = column == passages ? m_umax : shiftedTransPosition(column);
+        const double v0 = row == 0 ? m_vmin : shiftedLongPosition(row - 1);
+        const double v1 = row == streets ? m_vmax : shiftedLongPosition(row);
+        mark = m_frame.at((u0 + u1) / 2.0, (v0 + v1) / 2.0);
+    }
+    m_layout.rotated_cells_current = marks;
+}
+
+void StraightGrid::makeBorderStrips()
+{
+    const auto makeEnd = [this](bool atStart) {
+        const QString key = atStart ? QStringLiteral("B1") : QStringLiteral("B2");
+        const Vec3 direction = atStart ? Vec3{-m_frame.u.x, -m_frame.u.y, -m_frame.u.z} : m_frame.u;
+        const bool front = atStart ? m_frontLowU : m_frontHighU;
+        const bool twoRows = m_layout.double_loaded && front;
+        const double depth = twoRows ? 2.0 * m_t : m_t;
+        const double stripDepth = std::max(shiftOf(key) + depth, m_t / 2.0);
+        const double minEnd = std::max(4.0 * m_f, 0.75 * m_l);
+        QList<BorderStrip> strips =
+            borderStripsForEnd(m_b, m_a, direction, stripDepth, m_w, minEnd);
+        for (BorderStrip& strip : strips) {
+            strip.callerFlagA = atStart;
+            strip.callerFlagB = !twoRows;
+            m_borderStrips.append(strip);
+        }
+        return !strips.isEmpty();
+    };
+    if (m_layout.heads_at_start)
+        m_layout.head_strips_at_start = makeEnd(true);
+    if (m_layout.heads_at_end)
+        m_layout.head_strips_at_end = makeEnd(false);
+    for (const BorderStrip& strip : std::as_const(m_borderStrips)) {
+        m_layout.border_strip_rings.append(strip.stripRing);
+        m_layout.border_strip_axes.append(strip.edgeChain);
+        m_layout.border_strip_flags.append(strip.callerFlagB);
+    }
+}
+
+bool StraightGrid::insideBorderStrip(const Vec3& p) const
+{
+    for (const BorderStrip& strip : m_borderStrips)
+        if (pointInRing(p, strip.stripRing))
+            return true;
+    return false;
+}
+
+const BorderStrip* StraightGrid::nearestBorderStrip(const Vec3& p, double* gap) const
+{
+    const BorderStrip* nearest = nullptr;
+    double best = kLargest;
+    for (const BorderStrip& strip : m_borderStrips) {
+        const double d = distanceToChain(strip.edgeChain, p);
+        if (d < best) {
+            best = d;
+            nearest = &strip;
+        }
+    }
+    if (nearest && gap)
+        *gap = best - nearest->inset - m_w;
+    return nearest;
+}
+
+void StraightGrid::placeStraightAxis(const QString& prefix, int index, double offset,
+                                     const Vec3& direction, const Vec3& normal,
+                                     const QString& namePattern, const QString& key)
+{
+    const QString k = key.isEmpty() ? QStringLiteral("%1%2").arg(prefix).arg(index) : key;
+    double x = offset + shiftOf(k);
+    const double w = widthOf(k);
+    const bool passage = prefix == QStringLiteral("T");
+    Vec3 p0 = along(m_frame.origin, normal, x);
+    QList<QPair<double, double>> intervals =
+        roadBandIntervalsInsideRing(m_a, p0, direction, normal, w / 2.0);
+
+    const qsizetype passageCount = m_passages.axisPositions.size();
+    // The passage next to a border strip: its neighbour's position, when the rule applies.
+    const auto neighbourPosition = [&](const BorderStrip& strip, double gap, double* pn) {
+        if (!(strip.callerFlagA || index != 1) || !(gap < m_l / 2.0))
+            return false;
+        const int neighbour = strip.callerFlagA ? index + 1 : index - 1;
+        if (neighbour < 1 || neighbour > passageCount)
+            return false;
+        *pn =
+            m_passages.axisPositions[neighbour - 1] + shiftOf(QStringLiteral("T%1").arg(neighbour));
+        return true;
+    };
+
+    if (passage && !m_borderStrips.isEmpty() && !intervals.isEmpty()) {
+        qsizetype longest = 0;
+        for (qsizetype i = 1; i < intervals.size(); ++i)
+            if (intervals[i].second - intervals[i].first >
+                intervals[longest].second - intervals[longest].first)
+                longest = i;
+        const Vec3 pm =
+            along(p0, direction, (intervals[longest].first + intervals[longest].second) / 2.0);
+        if (!insideBorderStrip(pm)) {
+            double gap = 0.0;
+            const BorderStrip* strip = nearestBorderStrip(pm, &gap);
+            double pn = 0.0;
+            if (strip && neighbourPosition(*strip, gap, &pn)) {
+                if (std::abs(x - pn) + gap <= 1.05 * m_l)
+                    return; // the block between the neighbour and the strip stays one
+                const double sigma = x <= pn ? -1.0 : 1.0;
+                x = ((m_w + gap) * sigma + x + pn) / 2.0;
+                p0 = along(m_frame.origin, normal, x);
+                intervals = roadBandIntervalsInsideRing(m_a, p0, direction, normal, w / 2.0);
+            }
+        }
+    }
+
+    QList<QPair<double, double>> pieces;
+    if (!m_borderStrips.isEmpty() && (passage || index % m_subCount != 0)) {
+        for (const auto& iv : std::as_const(intervals)) {
+            QList<double> cuts{iv.first, iv.second};
+            if (passage) {
+                for (qsizetype i = 0; i < m_streets.axisPositions.size(); ++i) {
+                    const double t = shiftedLongPosition(int(i));
+                    if (t > iv.first && t < iv.second)
+                        cuts.append(t);
+                }
+            }
+            for (const BorderStrip& strip : m_borderStrips) {
+                for (qsizetype i = 0; i + 1 < strip.innerLine.size(); ++i) {
+                    const Vec3& a = strip.innerLine[i];
+                    const Vec3& b = strip.innerLine[i + 1];
+                    const double ex = b.x - a.x;
+                    const double ey = b.y - a.y;
+                    const double den = direction.x * ey - direction.y * ex;
+                    if (std::abs(den) <= 1e-9)
+                        continue;
+                    const double rx = a.x - p0.x;
+                    const double ry = a.y - p0.y;
+                    const double t = (rx * ey - ry * ex) / den;
+                    const double s = (rx * direction.y - ry * direction.x) / den;
+                    if (s < -1e-9 || s > 1.0 + 1e-9)
+                        continue;
+                    if (t > iv.first && t < iv.second)
+                        cuts.append(t);
+                }
+            }
+            std::sort(cuts.begin(), cuts.end());
+            for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+                const double t0 = cuts[i];
+                const double t1 = cuts[i + 1];
+                if (!(t1 - t0 > 1e-9))
+                    continue;
+                const Vec3 m = along(p0, direction, (t0 + t1) / 2.0);
+                if (insideBorderStrip(m))
+                    continue;
+                if (passage) {
+                    double gap = 0.0;
+                    const BorderStrip* strip = nearestBorderStrip(m, &gap);
+                    if (strip) {
+                        if (gap < m_w / 2.0)
+                            continue;
+                        double pn = 0.0;
+                        if (neighbourPosition(*strip, gap, &pn) &&
+                            std::abs(x - pn) + gap <= 1.05 * m_l)
+                            continue;
+                    }
+                }
+                if (!pieces.isEmpty() && std::abs(t0 - pieces.back().second) <= 1e-9)
+                    pieces.back().second = t1;
+                else
+                    pieces.append({t0, t1});
+            }
+        }
+    } else {
+        pieces = intervals;
+    }
+
+    const QString name = namePattern.arg(index);
+    const qsizetype c = pieces.size();
+    for (qsizetype j = 1; j <= c; ++j) {
+        const QString pieceKey = c == 1 ? k : QStringLiteral("%1.%2").arg(k).arg(j);
+        const double t0 = pieces[j - 1].first;
+        const double t1 = pieces[j - 1].second;
+        if (m_layout.detached_keys.contains(pieceKey) || t1 - t0 < m_w)
+            continue;
+        const QString pieceName = c == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(j);
+        m_session.road_axes.append(makeAutoAxis(pieceKey, pieceName, along(p0, direction, t0),
+                                                along(p0, direction, t1), w));
+    }
+}
+
+void StraightGrid::placeMidPassages()
+{
+    const qsizetype passages = m_passages.axisPositions.size();
+    for (int k = 1; k <= passages - 1; ++k) {
+        const QString keyLow = QStringLiteral("T%1").arg(k);
+        const QString keyHigh = QStringLiteral("T%1").arg(k + 1);
+        if (m_layout.detached_keys.contains(keyLow) || m_layout.detached_keys.contains(keyHigh))
+            continue;
+        double start = m_passages.axisPositions[k - 1] + shiftOf(keyLow) + widthOf(keyLow) / 2.0;
+        const double end = m_passages.axisPositions[k] + shiftOf(keyHigh) - widthOf(keyHigh) / 2.0;
+        for (int m = 1; m <= 39 && end - start > 1.05 * m_l; ++m) {
+            const double gap = end - start;
+            double len = m_l;
+            if (gap - m_l - m_w < 0.4 * m_l) {
+                // Two near-equal blocks, each a whole number of lot fronts long.
+                const double fronts = std::round((gap - m_w) / 2.0 / m_f);
+                len = std::min(gap - m_w - m_f, std::max(m_f, fronts * m_f));
+            }
+            const QString key = QStringLiteral("T%1m%2").arg(k).arg(m);
+            placeStraightAxis(QStringLiteral("T"), k, start + len + m_w / 2.0, m_frame.v, m_frame.u,
+                              QStringLiteral("Pasaje %1.") + QString::number(m), key);
+            start += len + m_w + shiftOf(key);
+        }
+    }
+}
+
+void StraightGrid::placeBorderPassages()
+{
+    int startCount = 0;
+    int endCount = 0;
+    for (const BorderStrip& strip : std::as_const(m_borderStrips))
+        ++(strip.callerFlagA ? startCount : endCount);
+    int startOrdinal = 0;
+    int endOrdinal = 0;
+    for (const BorderStrip& strip : std::as_const(m_borderStrips)) {
+        const bool atStart = strip.callerFlagA;
+        const int count = atStart ? startCount : endCount;
+        const int ordinal = atStart ? ++startOrdinal : ++endOrdinal;
+        const QString base = atStart ? QStringLiteral("B1") : QStringLiteral("B2");
+        const int endNumber = atStart ? 1 : 2;
+        const QString key = count == 1 ? base : QStringLiteral("%1.%2").arg(base).arg(ordinal);
+        if (m_layout.detached_keys.contains(key) || strip.innerLine.size() < 2)
+            continue;
+        const QString name =
+            count == 1 ? QStringLiteral("Pasaje de borde %1").arg(endNumber)
+                       : QStringLiteral("Pasaje de borde %1-%2").arg(endNumber).arg(ordinal);
+        LotizacionRoadAxis axis =
+            makeAutoAxis(key, name, strip.innerLine.front(), strip.innerLine.back(), m_w);
+        axis.points = strip.innerLine;
+        // A slight bend close to a crossing road is moved onto the crossing.
+        for (qsizetype i = 1; i + 1 < axis.points.size(); ++i) {
+            const Vec3 q = axis.points[i - 1];
+            const Vec3 p = axis.points[i];
+            const Vec3 s = axis.points[i + 1];
+            const Vec3 a{p.x - q.x, p.y - q.y, p.z - q.z};
+            const Vec3 b{s.x - p.x, s.y - p.y, s.z - p.z};
+            const double la = std::sqrt(dot3(a, a));
+            const double lb = std::sqrt(dot3(b, b));
+            if (!(la > 0.0) || !(lb > 0.0))
+                continue;
+            const double turn =
+                std::acos(std::clamp(dot3(a, b) / (la * lb), -1.0, 1.0)) * 180.0 / std::numbers::pi;
+            if (turn < 0.5 || turn > 30.0)
+                continue;
+            Vec3 x1;
+            Vec3 x2;
+            const double d1 = nearestAxisCrossing(m_session.road_axes, p, q, p, &x1);
+            const double d2 = nearestAxisCrossing(m_session.road_axes, p, p, s, &x2);
+            const double d = std::min(d1, d2);
+            if (!(d >= 0.05 && d < m_w / 2.0 + 1.5))
+                continue;
+            if (d1 <= d2) {
+                if (distancePointToSegmentLocal(p, x1, s) < 1.0)
+                    axis.points[i] = x1;
+            } else if (distancePointToSegmentLocal(p, q, x2) < 1.0) {
+                axis.points[i] = x2;
+            }
+        }
+        m_session.road_axes.append(axis);
+    }
+}
+
+void StraightGrid::run()
+{
+    // Outputs that always start afresh.
+    m_layout.grid_guide_line.clear();
+    m_layout.border_strip_rings.clear();
+    m_layout.border_strip_axes.clear();
+    m_layout.border_strip_flags.clear();
+    m_layout.head_strips_at_start = false;
+    m_layout.head_strips_at_end = false;
+    m_layout.rotated_cells_current = m_layout.rotated_cells;
+
+    m_session.road_axes.removeIf(
+        [](const LotizacionRoadAxis& axis) { return !axis.auto_key.isEmpty(); });
+
+    m_r = lotizacionNormalizeRing(m_session.base_ring);
+    if (m_r.size() < 3)
+        return;
+    for (const Vec3& p : m_r)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return;
+
+    m_w = std::max(m_layout.road_width, 0.5);
+    m_f = std::max(m_layout.lot_rule.frente_ideal, 1.0);
+    m_t = std::max(m_layout.lot_rule.fondo_ideal, 3.0);
+    const int n = std::max(m_layout.lots_per_row, 1);
+    m_l = std::max(2.0 * m_w, std::max(10.0, n * m_f));
+
+    computeFrame();
+    layPerimeterRoad();
+    if (layCurvedGrid())
+        return;
+
+    m_umin = m_vmin = kLargest;
+    m_umax = m_vmax = kLowest;
+    for (const Vec3& p : std::as_const(m_b)) {
+        m_umin = std::min(m_umin, m_frame.uOf(p));
+        m_umax = std::max(m_umax, m_frame.uOf(p));
+        m_vmin = std::min(m_vmin, m_frame.vOf(p));
+        m_vmax = std::max(m_vmax, m_frame.vOf(p));
+    }
+    m_layout.road_rebuild_flag_b = m_layout.perimeter_road && !m_perimeterBuilt &&
+                                   !m_layout.detached_keys.contains(QStringLiteral("P"));
+    if (m_umax - m_umin <= 1e-9 || m_vmax - m_vmin <= 1e-9)
+        return;
+
+    readStreetFronts();
+    planStrips();
+    computeRoadPositions();
+    settleSignature();
+    placeRotatedCellMarks();
+    makeBorderStrips();
+
+    const auto stretch = [](double f) { return f >= 0.8 && f <= 1.25 ? f : 1.0; };
+    m_layout.lot_depth_scale = stretch(m_streets.depthScale);
+    m_layout.lot_front_scale = stretch(m_passages.depthScale);
+    const double tPrime = m_layout.double_loaded ? 2.0 * m_t : m_t;
+    m_subCount = std::max(1, int(std::round(m_l / (m_w + tPrime))));
+
+    for (qsizetype i = 0; i < m_streets.axisPositions.size(); ++i)
+        placeStraightAxis(QStringLiteral("L"), int(i + 1), m_streets.axisPositions[i], m_frame.u,
+                          m_frame.v, QStringLiteral("Calle %1"), QString());
+    for (qsizetype i = 0; i < m_passages.axisPositions.size(); ++i)
+        placeStraightAxis(QStringLiteral("T"), int(i + 1), m_passages.axisPositions[i], m_frame.v,
+                          m_frame.u, QStringLiteral("Pasaje %1"), QString());
+    placeMidPassages();
+    placeBorderPassages();
+}
+
+} // namespace
+
+void rebuildAutomaticRoadAxes(LotizacionSession& session)
+{
+    StraightGrid(session).run();
+}
+
+bool buildCurvilinearGrid(LotizacionSession& session, const LotizacionRoadAxis& guide,
+                          const QList<Vec3>& land, bool reserved, bool* outsideCurve)
+{
+    Q_UNUSED(session);
+    Q_UNUSED(guide);
+    Q_UNUSED(land);
+    Q_UNUSED(reserved);
+    if (outsideCurve)
+        *outsideCurve = false;
+    return false;
+}
+
+} // namespace Velmo::lotengine
