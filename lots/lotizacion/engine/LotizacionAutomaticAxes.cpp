@@ -9,6 +9,7 @@
 
 #include "lots/lotizacion/LotizacionGeometry.h"
 #include "lots/lotizacion/engine/LotizacionBorderStrips.h"
+#include "lots/lotizacion/engine/LotizacionLotFrame.h"
 #include "lots/lotizacion/engine/LotizacionPaths.h"
 #include "lots/lotizacion/engine/LotizacionRoadNetwork.h"
 
@@ -349,6 +350,8 @@ private:
                            const Vec3& normal, const QString& namePattern, const QString& key);
     void placeMidPassages();
     void placeBorderPassages();
+    void layGrid();
+    void clipStraightOutsideCurve();
 
     double stripDepthAt(int k, int count) const;
     double shiftOf(const QString& key) const { return valueOr(m_layout.axis_shifts, key, 0.0); }
@@ -386,6 +389,8 @@ private:
     StripSpacing m_passages;
     QList<BorderStrip> m_borderStrips; // callerFlagA: start end; callerFlagB: single-loaded
     int m_subCount = 1;
+    bool m_outsideCurve = false;   // a curved grid covers part of the land
+    int m_firstStraightIndex = -1; // first axis of the straight grid beside a curved one
 };
 
 double StraightGrid::stripDepthAt(int k, int count) const
@@ -484,9 +489,12 @@ bool StraightGrid::layCurvedGrid()
         bool outsideCurve = false;
         const LotizacionRoadAxis guideCopy = *guide;
         if (buildCurvilinearGrid(m_session, guideCopy, m_b, false, &outsideCurve)) {
-            // The straight grid beside a partial curved one is not laid; the curved grid
-            // then stands alone.
-            return true;
+            if (!outsideCurve)
+                return true;
+            // The straight grid covers the rest of the land, outside the curved band.
+            m_outsideCurve = true;
+            m_firstStraightIndex = int(m_session.road_axes.size());
+            return false;
         }
     }
     m_layout.grid_guide_line.clear();
@@ -828,7 +836,8 @@ void StraightGrid::placeStraightAxis(const QString& prefix, int index, double of
         const QString pieceKey = c == 1 ? k : QStringLiteral("%1.%2").arg(k).arg(j);
         const double t0 = pieces[j - 1].first;
         const double t1 = pieces[j - 1].second;
-        if (m_layout.detached_keys.contains(pieceKey) || t1 - t0 < m_w)
+        // Beside a curved grid the pass drops the detached pieces after the clipping.
+        if ((!m_outsideCurve && m_layout.detached_keys.contains(pieceKey)) || t1 - t0 < m_w)
             continue;
         const QString pieceName = c == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(j);
         m_session.road_axes.append(makeAutoAxis(pieceKey, pieceName, along(p0, direction, t0),
@@ -920,6 +929,84 @@ void StraightGrid::placeBorderPassages()
 
 void StraightGrid::run()
 {
+    layGrid();
+    if (m_outsideCurve)
+        clipStraightOutsideCurve();
+}
+
+void StraightGrid::clipStraightOutsideCurve()
+{
+    const QList<Vec3>& guide = m_layout.grid_guide_line;
+    const double bandMin = m_layout.grid_guide_offset_min;
+    const double bandMax = m_layout.grid_guide_offset_max;
+    const QList<LotizacionRoadAxis> axes = m_session.road_axes;
+    const qsizetype first = std::min<qsizetype>(m_firstStraightIndex, axes.size());
+
+    // The curved parallels that bound the band.
+    QList<QList<Vec3>> bounds;
+    for (qsizetype i = 0; i < first; ++i) {
+        const LotizacionRoadAxis& axis = axes[i];
+        if (!axis.auto_key.startsWith(QLatin1Char('C')) || axis.points.size() < 2)
+            continue;
+        const double g = guideSignedOffset(guide, axis.points[axis.points.size() / 2]);
+        if (std::abs(g - bandMin) < 2.0 || std::abs(g - bandMax) < 2.0)
+            bounds.append(axis.points);
+    }
+
+    QList<LotizacionRoadAxis> result = axes.mid(0, first);
+    for (qsizetype i = first; i < axes.size(); ++i) {
+        const LotizacionRoadAxis& axis = axes[i];
+        if (axis.auto_key == QStringLiteral("P") || axis.points.size() < 2) {
+            result.append(axis);
+            continue;
+        }
+        const Vec3 a = axis.points.front();
+        const Vec3 b = axis.points.back();
+        const double rx = b.x - a.x, ry = b.y - a.y;
+        QList<double> cuts{0.0, 1.0};
+        for (const QList<Vec3>& bound : std::as_const(bounds)) {
+            for (qsizetype j = 0; j + 1 < bound.size(); ++j) {
+                const double sx = bound[j + 1].x - bound[j].x;
+                const double sy = bound[j + 1].y - bound[j].y;
+                const double den = rx * sy - ry * sx;
+                if (std::abs(den) < 1e-12)
+                    continue;
+                const double qx = bound[j].x - a.x, qy = bound[j].y - a.y;
+                const double t = (qx * sy - qy * sx) / den;
+                const double u = (qx * ry - qy * rx) / den;
+                if (t > 0.0 && t < 1.0 && u >= 0.0 && u <= 1.0)
+                    cuts.append(t);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        int kept = 0;
+        for (qsizetype j = 0; j + 1 < cuts.size(); ++j) {
+            const auto at = [&](double t) {
+                return Vec3{a.x + t * rx, a.y + t * ry, a.z + t * (b.z - a.z)};
+            };
+            const Vec3 p = at(cuts[j]);
+            const Vec3 q = at(cuts[j + 1]);
+            if (planarLength(p, q) < 5.0)
+                continue;
+            const double g = guideSignedOffset(guide, at((cuts[j] + cuts[j + 1]) / 2.0));
+            if (g > bandMin && g < bandMax)
+                continue;
+            LotizacionRoadAxis piece = axis;
+            piece.points = {p, q};
+            piece.vertex_widths.clear();
+            if (kept > 0) {
+                piece.id = QStringLiteral("%1_c%2").arg(axis.id).arg(kept);
+                piece.auto_key = QStringLiteral("%1.c%2").arg(axis.auto_key).arg(kept);
+            }
+            ++kept;
+            result.append(piece);
+        }
+    }
+    m_session.road_axes = result;
+}
+
+void StraightGrid::layGrid()
+{
     // Outputs that always start afresh.
     m_layout.grid_guide_line.clear();
     m_layout.border_strip_rings.clear();
@@ -993,16 +1080,362 @@ void rebuildAutomaticRoadAxes(LotizacionSession& session)
     StraightGrid(session).run();
 }
 
+namespace
+{
+
+// The extended guide of a curved grid: the sampled guide with 8 points added before and
+// after along its end directions, with stations, left normals and turn radii.
+struct Centreline {
+    QList<Vec3> points;
+    QList<double> stations;
+    QList<Vec3> normals;
+    QList<double> radius; // largest double on straight stretches
+    QList<int> turn;      // +1 left turn, −1 right turn, 0 straight
+
+    int count() const { return int(points.size()); }
+
+    // Station and signed offset (left positive) of p on the nearest segment; with
+    // `restricted` only the segments of the guide itself (8 .. restrictedEnd − 1).
+    void stationOffsetOnCentreline(const Vec3& p, double* station, double* offset,
+                                   bool restricted) const
+    {
+        const int n = count();
+        const int first = restricted ? 8 : 0;
+        const int end = restricted ? n - 9 : n - 1;
+        double best = kLargest;
+        for (int i = first; i < end; ++i) {
+            const Vec3& a = points[i];
+            const Vec3& b = points[i + 1];
+            const Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+            const double l2 = std::max(d.x * d.x + d.y * d.y, 1e-9);
+            const double u =
+                std::clamp(dot3(Vec3{p.x - a.x, p.y - a.y, p.z - a.z}, d) / l2, 0.0, 1.0);
+            const double fx = a.x + u * d.x;
+            const double fy = a.y + u * d.y;
+            const double dist = std::hypot(p.x - fx, p.y - fy);
+            if (dist < best) {
+                best = dist;
+                if (station)
+                    *station = stations[i] + std::hypot(d.x, d.y) * u;
+                if (offset)
+                    *offset = (p.y - fy) * d.x - d.y * (p.x - fx) >= 0.0 ? dist : -dist;
+            }
+        }
+    }
+};
+
+Vec3 planarUnit(const Vec3& from, const Vec3& to)
+{
+    const double len = std::max(std::hypot(to.x - from.x, to.y - from.y), 1e-9);
+    return Vec3{(to.x - from.x) / len, (to.y - from.y) / len, (to.z - from.z) / len};
+}
+
+Centreline extendedCentreline(const QList<Vec3>& samples, double diameter)
+{
+    Centreline c;
+    const qsizetype n = samples.size();
+    const Vec3 d0 = planarUnit(samples[1], samples[0]);
+    const Vec3 d1 = planarUnit(samples[n - 2], samples[n - 1]);
+    for (int i = 8; i >= 1; --i)
+        c.points.append(along(samples[0], d0, i * diameter / 8.0));
+    c.points.append(samples);
+    for (int i = 1; i <= 8; ++i)
+        c.points.append(along(samples[n - 1], d1, i * diameter / 8.0));
+
+    const int count = c.count();
+    c.stations.resize(count);
+    c.normals.resize(count);
+    c.radius.fill(kLargest, count);
+    c.turn.fill(0, count);
+    c.stations[0] = 0.0;
+    for (int i = 1; i < count; ++i)
+        c.stations[i] = c.stations[i - 1] + planarLength(c.points[i - 1], c.points[i]);
+    for (int i = 0; i < count; ++i) {
+        const Vec3 t =
+            planarUnit(c.points[std::max(i - 1, 0)], c.points[std::min(i + 1, count - 1)]);
+        const double len = std::hypot(t.x, t.y);
+        c.normals[i] = len > 0.0 ? Vec3{-t.y / len, t.x / len, 0.0} : Vec3{};
+    }
+    for (int i = 1; i + 1 < count; ++i) {
+        const Vec3& p = c.points[i];
+        const Vec3 a{p.x - c.points[i - 1].x, p.y - c.points[i - 1].y, p.z - c.points[i - 1].z};
+        const Vec3 b{c.points[i + 1].x - p.x, c.points[i + 1].y - p.y, c.points[i + 1].z - p.z};
+        const double angle = std::atan2(a.x * b.y - a.y * b.x, dot3(a, b));
+        if (std::abs(angle) > 1e-6) {
+            c.radius[i] = ((std::hypot(a.x, a.y) + std::hypot(b.x, b.y)) / 2.0) / std::abs(angle);
+            c.turn[i] = angle > 0 ? 1 : -1;
+        }
+    }
+    return c;
+}
+
+double polylinePlanarLength(const QList<Vec3>& points)
+{
+    double length = 0.0;
+    for (qsizetype i = 1; i < points.size(); ++i)
+        length += planarLength(points[i - 1], points[i]);
+    return length;
+}
+
+// Cuts the loops an offset line makes inside tight bends.
+void removeOffsetLoops(QList<Vec3>& line)
+{
+    bool spliced = true;
+    while (spliced && line.size() >= 4) {
+        spliced = false;
+        const qsizetype count = line.size();
+        for (qsizetype i = 1; i < count && !spliced; ++i) {
+            const Vec3& a = line[i - 1];
+            const Vec3& b = line[i];
+            for (qsizetype j = count - 2; j >= i + 1 && !spliced; --j) {
+                const Vec3& c = line[j];
+                const Vec3& d = line[j + 1];
+                const double rx = b.x - a.x, ry = b.y - a.y;
+                const double sx = d.x - c.x, sy = d.y - c.y;
+                const double den = rx * sy - ry * sx;
+                if (std::abs(den) < 1e-12)
+                    continue;
+                const double qx = c.x - a.x, qy = c.y - a.y;
+                const double t = (qx * sy - qy * sx) / den;
+                const double u = (qx * ry - qy * rx) / den;
+                if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0)
+                    continue;
+                const Vec3 x{a.x + t * rx, a.y + t * ry, a.z + t * (b.z - a.z)};
+                QList<Vec3> next = line.mid(0, i);
+                next.append(x);
+                next.append(line.mid(j + 1));
+                line = next;
+                spliced = true;
+            }
+        }
+    }
+}
+
+struct Parallel {
+    int index = 0;
+    double offset = 0.0;
+    QList<Vec3> points;
+    bool spansFull = false;
+};
+
+struct Radial {
+    Vec3 origin;
+    Vec3 direction;
+    double positiveReach = 0.0;
+    double negativeReach = 0.0;
+};
+
+} // namespace
+
 bool buildCurvilinearGrid(LotizacionSession& session, const LotizacionRoadAxis& guide,
                           const QList<Vec3>& land, bool reserved, bool* outsideCurve)
 {
-    Q_UNUSED(session);
-    Q_UNUSED(guide);
-    Q_UNUSED(land);
     Q_UNUSED(reserved);
+    bool outside = false;
     if (outsideCurve)
         *outsideCurve = false;
-    return false;
+    const QList<Vec3> samples = lotizacionSampledAxisPoints(guide);
+    const qsizetype ringCount = land.size();
+    if (samples.size() < 2 || ringCount < 3)
+        return false;
+
+    double diameter = 0.0;
+    for (qsizetype i = 0; i < ringCount; ++i)
+        for (qsizetype j = i + 1; j < ringCount; ++j)
+            diameter = std::max(diameter, planarLength(land[i], land[j]));
+    const Centreline c = extendedCentreline(samples, diameter);
+    const int n = c.count();
+
+    // Extent of the land along and across the guide.
+    double minS = kLargest, maxS = kLowest, minD = kLargest, maxD = kLowest;
+    for (qsizetype i = 0; i < ringCount; ++i) {
+        const Vec3& a = land[i];
+        const Vec3& b = land[(i + 1) % ringCount];
+        const int parts = std::max(int(std::ceil(planarLength(a, b) / 5.0)), 1);
+        for (int k = 0; k < parts; ++k) {
+            const double f = double(k) / parts;
+            const Vec3 p{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
+            double station = 0.0;
+            double offset = 0.0;
+            c.stationOffsetOnCentreline(p, &station, &offset, true);
+            minS = std::min(minS, station);
+            maxS = std::max(maxS, station);
+            minD = std::min(minD, offset);
+            maxD = std::max(maxD, offset);
+        }
+    }
+    if (maxS - minS < 10.0)
+        return false;
+
+    LotizacionAutoLayout& layout = session.auto_layout;
+    const double w = std::max(layout.road_width, 0.5);
+    const double f = std::max(layout.lot_rule.frente_ideal, 1.0);
+    const double t = std::max(layout.lot_rule.fondo_ideal, 3.0);
+    const double blockDepth = layout.double_loaded ? 2.0 * t : t;
+    const int lots = std::max(layout.lots_per_row, 1);
+    const double spacing = blockDepth + w;
+    const double blockLength = std::max(10.0, lots * f);
+    const double minPiece = std::max(2.0 * w, blockLength);
+    const double pitch = w + minPiece;
+    layout.grid_signature = QStringLiteral("curva:%1").arg(guide.id);
+    layout.resolved_orientation_deg = 0.0;
+    layout.grid_guide_line = c.points;
+
+    // Streets parallel to the guide, cut where they would pass a bend's centre.
+    QList<Parallel> parallels;
+    const int kFirst = int(std::ceil((minD + w) / spacing));
+    const int kLast = int(std::floor((maxD - w) / spacing));
+    for (int k = kFirst; k <= kLast; ++k) {
+        if (k == 0)
+            continue;
+        const double o = k * spacing;
+        QList<Vec3> line;
+        for (int i = 0; i < n; ++i)
+            if (c.stations[i] >= minS - pitch && c.stations[i] <= maxS + pitch)
+                line.append(along(c.points[i], c.normals[i], o));
+        removeOffsetLoops(line);
+
+        QList<QList<Vec3>> pieces{{}};
+        int previous = 0;
+        for (const Vec3& p : std::as_const(line)) {
+            int g = -1;
+            double best = kLargest;
+            for (int i = std::max(previous - 3, 0); i < n; ++i) {
+                const double d = planarLength(p, along(c.points[i], c.normals[i], o));
+                if (d < best) {
+                    best = d;
+                    g = i;
+                } else if (d > best + spacing) {
+                    break;
+                }
+            }
+            previous = std::max(g, 0);
+            if (g >= 0 && c.turn[g] != 0 && (c.turn[g] > 0) == (o > 0) &&
+                std::abs(o) >= 0.85 * c.radius[g]) {
+                if (!pieces.back().isEmpty())
+                    pieces.append(QList<Vec3>{});
+                continue;
+            }
+            pieces.back().append(p);
+        }
+        for (const QList<Vec3>& piece : std::as_const(pieces)) {
+            if (piece.size() < 2 || polylinePlanarLength(piece) < minPiece)
+                continue;
+            double s0 = 0.0, s1 = 0.0;
+            c.stationOffsetOnCentreline(piece.front(), &s0, nullptr, false);
+            c.stationOffsetOnCentreline(piece.back(), &s1, nullptr, false);
+            const bool full = std::min(s0, s1) <= minS + 1.0 && std::max(s0, s1) >= maxS - 1.0;
+            parallels.append(Parallel{k, o, piece, full});
+        }
+    }
+
+    // The band covered by full-length parallels on each side.
+    const auto spansFull = [&parallels](int index) {
+        for (const Parallel& p : std::as_const(parallels))
+            if (p.index == index && p.spansFull)
+                return true;
+        return false;
+    };
+    double posCov = 0.0;
+    for (int j = 1; spansFull(j); ++j)
+        posCov = j * spacing;
+    double negCov = 0.0;
+    for (int j = -1; spansFull(j); --j)
+        negCov = j * spacing;
+    outside = minD < negCov - 1.5 * spacing || maxD > posCov + 1.5 * spacing;
+
+    QHash<int, int> taken;
+    for (const Parallel& p : std::as_const(parallels)) {
+        if (outside && (p.offset < negCov - 1e-6 || p.offset > posCov + 1e-6))
+            continue;
+        const int already = taken.value(p.index, 0);
+        taken.insert(p.index, already + 1);
+        QString key = QStringLiteral("C%1%2")
+                          .arg(p.index < 0 ? QStringLiteral("m") : QString())
+                          .arg(std::abs(p.index));
+        if (already > 0)
+            key += QStringLiteral(".%1").arg(already);
+        LotizacionRoadAxis axis =
+            makeAutoAxis(key, QStringLiteral("Calle %1").arg(p.index), p.points.front(),
+                         p.points.back(), valueOr(layout.axis_widths, key, w));
+        axis.points = p.points;
+        session.road_axes.append(axis);
+    }
+
+    // Cross streets at a fixed pitch about the middle station.
+    QList<Radial> radials;
+    const double mid = (minS + maxS) / 2.0;
+    const int hFirst = int(std::ceil((minS + minPiece / 2.0 - mid) / pitch - 0.5));
+    const int hLast = int(std::floor((maxS - minPiece / 2.0 - mid) / pitch + 0.5));
+    for (int h = hFirst; h <= hLast; ++h) {
+        const double sh = (h - 0.5) * pitch + mid + pitch / 2.0;
+        if (!(sh > minS + 0.4 * minPiece && sh < maxS - 0.4 * minPiece))
+            continue;
+        int i = 1;
+        while (i + 1 < n && c.stations[i] < sh)
+            ++i;
+        const double ft = std::clamp(
+            (sh - c.stations[i - 1]) / std::max(c.stations[i] - c.stations[i - 1], 1e-9), 0.0, 1.0);
+        const Vec3& p0 = c.points[i - 1];
+        const Vec3& p1 = c.points[i];
+        Radial r;
+        r.origin =
+            Vec3{p0.x + ft * (p1.x - p0.x), p0.y + ft * (p1.y - p0.y), p0.z + ft * (p1.z - p0.z)};
+        const Vec3 d{(1 - ft) * c.normals[i - 1].x + ft * c.normals[i].x,
+                     (1 - ft) * c.normals[i - 1].y + ft * c.normals[i].y,
+                     (1 - ft) * c.normals[i - 1].z + ft * c.normals[i].z};
+        const double len = std::max(std::hypot(d.x, d.y), 1e-9);
+        r.direction = Vec3{d.x / len, d.y / len, d.z / len};
+        const int governing = ft >= 0.5 ? i : i - 1;
+        r.positiveReach = maxD + w;
+        r.negativeReach = w - minD;
+        if (c.turn[governing] > 0)
+            r.positiveReach = std::min(r.positiveReach, 0.85 * c.radius[governing]);
+        else if (c.turn[governing] < 0)
+            r.negativeReach = std::min(r.negativeReach, 0.85 * c.radius[governing]);
+        radials.append(r);
+    }
+    for (qsizetype i = 0; i < radials.size(); ++i) {
+        Radial& r = radials[i];
+        if (outside) {
+            r.positiveReach = std::min(r.positiveReach, posCov);
+            r.negativeReach = std::min(r.negativeReach, -negCov);
+        }
+        // Cross streets stop short of where they would meet their neighbours.
+        for (qsizetype j : {i - 1, i + 1}) {
+            if (j < 0 || j >= radials.size())
+                continue;
+            const Radial& o = radials[j];
+            const double den = r.direction.x * o.direction.y - r.direction.y * o.direction.x;
+            if (std::abs(den) < 1e-9)
+                continue;
+            const double ox = o.origin.x - r.origin.x;
+            const double oy = o.origin.y - r.origin.y;
+            const double e = (ox * o.direction.y - oy * o.direction.x) / den;
+            if (e > 0)
+                r.positiveReach = std::min(r.positiveReach, 0.9 * e);
+            else if (e < 0)
+                r.negativeReach = std::min(r.negativeReach, 0.9 * -e);
+        }
+        if (r.positiveReach < w + maxD - 1e-6)
+            r.positiveReach = std::floor(r.positiveReach / spacing) * spacing;
+        if (r.negativeReach < w - minD - 1e-6)
+            r.negativeReach = std::floor(r.negativeReach / spacing) * spacing;
+    }
+    for (qsizetype i = 0; i < radials.size(); ++i) {
+        const Radial& r = radials[i];
+        const QString key = QStringLiteral("R%1").arg(i + 1);
+        session.road_axes.append(makeAutoAxis(key, QStringLiteral("Pasaje %1").arg(i + 1),
+                                              along(r.origin, r.direction, -r.negativeReach),
+                                              along(r.origin, r.direction, r.positiveReach),
+                                              valueOr(layout.axis_widths, key, w)));
+    }
+
+    layout.grid_guide_offset_min = outside ? negCov : -1e9;
+    layout.grid_guide_offset_max = outside ? posCov : 1e9;
+    if (outsideCurve)
+        *outsideCurve = outside;
+    return true;
 }
 
 } // namespace Velmo::lotengine

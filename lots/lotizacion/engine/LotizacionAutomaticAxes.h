@@ -49,10 +49,15 @@ StripSpacing spacingForStrips(const QList<double>& depths, const QList<double>& 
 // marks, rebuild flags).
 void rebuildAutomaticRoadAxes(LotizacionSession& session);
 
-// The grid of the automatic layout along the curved guide axis `guide` inside `land`.
-// Returns false, with the session untouched and *outsideCurve false, when no curved grid
-// is laid; the caller then lays the straight grid alone. The fourth argument is kept for
-// the callers and not read.
+// The grid of the automatic layout along the guide axis `guide` inside `land`: streets
+// parallel to the guide ("C%1", "Cm%1", named "Calle %1" with the signed number) one block
+// depth plus a road apart, cut where they would pass the centre of a bend, and cross
+// streets ("R%1", "Pasaje %1") at one block length plus a road. Appends them to road_axes,
+// stores the extended guide and the band of offsets the full-length parallels cover
+// (grid_guide_line, grid_guide_offset_min/max; ±1e9 when the grid covers all the land) and
+// sets *outsideCurve when land lies beyond that band. Returns false, with the session
+// untouched and *outsideCurve false, for a guide below 2 points, a ring below 3 or a land
+// spanning less than 10 m along the guide. The fourth argument is not read.
 bool buildCurvilinearGrid(LotizacionSession& session, const LotizacionRoadAxis& guide,
                           const QList<Vec3>& land, bool reserved, bool* outsideCurve);
 

@@ -3,6 +3,7 @@
 #include "lots/lotizacion/engine/LotizacionAutomaticAxes.h"
 
 #include "LotizacionEngineFixtures.h"
+#include "lots/lotizacion/engine/LotizacionLotFrame.h"
 #include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,11 @@ LotizacionSession rectangleLayout(double width, double height)
     session.auto_layout.auto_orientation = false;
     session.auto_layout.orientation_deg = 0.0;
     return session;
+}
+
+double planarDistance(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
 }
 
 const LotizacionRoadAxis* axisByKey(const LotizacionSession& session, const QString& key)
@@ -480,23 +486,130 @@ TEST(AutomaticGrid, DegenerateLandKeepsOnlyTheUsersAxes)
     EXPECT_TRUE(session.auto_layout.border_strip_rings.isEmpty());
 }
 
-TEST(AutomaticGrid, CurvedGuideFallsBackToTheStraightGrid)
+// ---- the curved grid
+
+LotizacionRoadAxis guideAxis(const QList<Vec3>& local, double bulge)
 {
-    LotizacionSession session = rectangleLayout(176, 130);
     LotizacionRoadAxis guide;
     guide.id = "guia";
     guide.grid_guide = true;
-    guide.points = utm({{0, 20, 0}, {176, 40, 0}});
-    guide.bulges = {0.2, 0};
-    session.road_axes = {guide};
-    session.auto_layout.grid_guide_line = utm({{1, 1, 0}, {2, 2, 0}});
-    rebuildAutomaticRoadAxes(session);
-    EXPECT_TRUE(session.auto_layout.grid_guide_line.isEmpty());
-    EXPECT_EQ(keysOf(session), (QStringList{"", "L1", "L2", "L3", "T1"}));
+    guide.points = utm(local);
+    if (bulge != 0.0)
+        guide.bulges = {bulge, 0.0};
+    return guide;
+}
 
+// A straight guide across the middle of a 300 × 200 m land: parallels 2 × 20 + 11.4 =
+// 51.4 m off it on both sides, cross streets 11.4 + 80 = 91.4 m apart about the middle,
+// reaching one road beyond the land on both sides. The curved grid is the whole layout.
+TEST(CurvedGrid, StraightGuideGivesParallelsAndCrossStreetsAtTheirPitch)
+{
+    LotizacionSession session = rectangleLayout(300, 200);
+    session.road_axes = {guideAxis({{0, 100, 0}, {300, 100, 0}}, 0.0)};
+    session.auto_layout.axis_widths.insert("R1", 0.2);
+    rebuildAutomaticRoadAxes(session);
+
+    EXPECT_EQ(keysOf(session), (QStringList{"", "Cm1", "C1", "R1", "R2", "R3"}));
+    const LotizacionAutoLayout& layout = session.auto_layout;
+    EXPECT_EQ(layout.grid_signature, QString("curva:guia"));
+    EXPECT_EQ(layout.resolved_orientation_deg, 0.0);
+    EXPECT_EQ(layout.grid_guide_offset_min, -1e9);
+    EXPECT_EQ(layout.grid_guide_offset_max, 1e9);
+    EXPECT_EQ(layout.grid_guide_line.size(), 16 + 2);
+
+    const struct {
+        const char* key;
+        const char* name;
+        double y;
+    } parallels[] = {{"Cm1", "Calle -1", 48.6}, {"C1", "Calle 1", 151.4}};
+    for (const auto& p : parallels) {
+        const LotizacionRoadAxis* axis = axisByKey(session, p.key);
+        ASSERT_NE(axis, nullptr) << p.key;
+        EXPECT_EQ(axis->name, QString(p.name));
+        EXPECT_EQ(axis->width, 11.4);
+        for (const Vec3& q : axis->points)
+            EXPECT_NEAR(q.y, kN + p.y, 1e-6) << p.key;
+        // The parallel reaches beyond both ends of the land.
+        EXPECT_LT(axis->points.front().x, kE - 80.0) << p.key;
+        EXPECT_GT(axis->points.back().x, kE + 380.0) << p.key;
+    }
+    const double crossX[] = {58.6, 150.0, 241.4};
+    for (int i = 0; i < 3; ++i) {
+        const LotizacionRoadAxis* cross = axisByKey(session, QString("R%1").arg(i + 1));
+        ASSERT_NE(cross, nullptr);
+        EXPECT_EQ(cross->name, QString("Pasaje %1").arg(i + 1));
+        ASSERT_EQ(cross->points.size(), 2);
+        expectPoint(cross->points[0], crossX[i], -11.4, "cross street start");
+        expectPoint(cross->points[1], crossX[i], 211.4, "cross street end");
+    }
+    EXPECT_EQ(axisByKey(session, "R1")->width, 0.5);
+    EXPECT_EQ(axisByKey(session, "R2")->width, 11.4);
+}
+
+TEST(CurvedGrid, TooShortOrDegenerateGivesNoCurvedGrid)
+{
+    LotizacionSession session = rectangleLayout(300, 200);
+    const LotizacionSession before = session;
     bool outside = true;
-    EXPECT_FALSE(buildCurvilinearGrid(session, guide, session.base_ring, false, &outside));
+    // The land spans only 8 m along this guide.
+    EXPECT_FALSE(buildCurvilinearGrid(session, guideAxis({{0, 0, 0}, {10, 0, 0}}, 0.0),
+                                      utmRect(0, 0, 8, 50), false, &outside));
     EXPECT_FALSE(outside);
+    EXPECT_FALSE(buildCurvilinearGrid(session, guideAxis({{0, 0, 0}, {10, 0, 0}}, 0.0),
+                                      utm({{0, 0, 0}, {10, 0, 0}}), false, &outside));
+    LotizacionRoadAxis single = guideAxis({{0, 0, 0}}, 0.0);
+    EXPECT_FALSE(buildCurvilinearGrid(session, single, session.base_ring, false, &outside));
+    EXPECT_EQ(session.road_axes, before.road_axes);
+    EXPECT_EQ(session.auto_layout, before.auto_layout);
+}
+
+// An arc guide of radius 290 m over a 400 × 400 m land: inside the bend, parallels from
+// 0.85 × 290 m on are cut, so the curved grid covers only a band and the straight grid
+// takes the rest of the land, clipped outside that band.
+TEST(CurvedGrid, PartialBandLeavesTheRestToTheClippedStraightGrid)
+{
+    LotizacionSession session = rectangleLayout(400, 400);
+    const LotizacionRoadAxis guide = guideAxis({{0, 100, 0}, {400, 100, 0}}, 0.4);
+    session.road_axes = {guide};
+
+    bool outside = false;
+    LotizacionSession direct = session;
+    ASSERT_TRUE(buildCurvilinearGrid(direct, guide, direct.base_ring, false, &outside));
+    EXPECT_TRUE(outside);
+    EXPECT_NEAR(direct.auto_layout.grid_guide_offset_min, -51.4, 1e-9);
+    EXPECT_NEAR(direct.auto_layout.grid_guide_offset_max, 4 * 51.4, 1e-9);
+    // Only parallels inside the band are laid.
+    for (const LotizacionRoadAxis& axis : direct.road_axes) {
+        if (!axis.auto_key.startsWith('C'))
+            continue;
+        const double g = guideSignedOffset(direct.auto_layout.grid_guide_line,
+                                           axis.points[axis.points.size() / 2]);
+        EXPECT_GE(g, -51.4 - 0.5) << axis.auto_key.toStdString();
+        EXPECT_LE(g, 4 * 51.4 + 0.5) << axis.auto_key.toStdString();
+    }
+
+    rebuildAutomaticRoadAxes(session);
+    const LotizacionAutoLayout& layout = session.auto_layout;
+    int curved = 0;
+    int straight = 0;
+    for (const LotizacionRoadAxis& axis : session.road_axes) {
+        if (axis.auto_key.startsWith('C') || axis.auto_key.startsWith('R')) {
+            ++curved;
+            continue;
+        }
+        if (axis.auto_key.isEmpty())
+            continue;
+        ++straight;
+        ASSERT_EQ(axis.points.size(), 2);
+        EXPECT_GE(planarDistance(axis.points[0], axis.points[1]), 5.0);
+        const Vec3 mid{(axis.points[0].x + axis.points[1].x) / 2,
+                       (axis.points[0].y + axis.points[1].y) / 2, 0};
+        const double g = guideSignedOffset(layout.grid_guide_line, mid);
+        EXPECT_FALSE(g > layout.grid_guide_offset_min && g < layout.grid_guide_offset_max)
+            << axis.auto_key.toStdString() << " lies in the curved band at " << g;
+    }
+    EXPECT_GT(curved, 0);
+    EXPECT_GT(straight, 0);
 }
 
 } // namespace
