@@ -14,6 +14,8 @@
 #include "lots/lotizacion/engine/LotizacionRoadNetwork.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -345,6 +347,8 @@ private:
     void computeRoadPositions();
     void settleSignature();
     void placeRotatedCellMarks();
+    StripSpacing spaceColumns(const QList<double>& columns) const;
+    void cellOf(const Vec3& p, int* column, int* row) const;
     void makeBorderStrips();
     void placeStraightAxis(const QString& prefix, int index, double offset, const Vec3& direction,
                            const Vec3& normal, const QString& namePattern, const QString& key);
@@ -389,6 +393,15 @@ private:
     StripSpacing m_passages;
     QList<BorderStrip> m_borderStrips; // callerFlagA: start end; callerFlagB: single-loaded
     int m_subCount = 1;
+    // Grid columns holding turned cells: the passages around them (u) and how far each
+    // street moves across inside the column.
+    struct RotatedStrip {
+        int column = 0;
+        double lo = 0.0;
+        double hi = 0.0;
+        QList<double> shifts;
+    };
+    QMap<int, RotatedStrip> m_rotatedStrips;
     bool m_outsideCurve = false;   // a curved grid covers part of the land
     int m_firstStraightIndex = -1; // first axis of the straight grid beside a curved one
 };
@@ -643,28 +656,140 @@ void StraightGrid::settleSignature()
     m_layout.grid_signature = fresh;
 }
 
+StripSpacing StraightGrid::spaceColumns(const QList<double>& columns) const
+{
+    QList<double> gaps;
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        gaps.append(widthOf(QStringLiteral("T%1").arg(i)));
+    return spacingForStrips(columns, gaps, m_umin, m_umax, m_layout.fit_to_matrix,
+                            m_layout.offset_long + m_layout.search_shift_long);
+}
+
+void StraightGrid::cellOf(const Vec3& p, int* column, int* row) const
+{
+    const double u = m_frame.uOf(p);
+    const double v = m_frame.vOf(p);
+    int c = 0;
+    while (c < m_passages.axisPositions.size() && shiftedTransPosition(c) < u)
+        ++c;
+    int r = 0;
+    while (r < m_streets.axisPositions.size() && shiftedLongPosition(r) < v)
+        ++r;
+    *column = c;
+    *row = r;
+}
+
 void StraightGrid::placeRotatedCellMarks()
 {
-    // Each mark moves to the centre of the grid cell it falls in.
-    QList<Vec3> marks = m_layout.rotated_cells;
-    const qsizetype passages = m_passages.axisPositions.size();
-    const qsizetype streets = m_streets.axisPositions.size();
-    for (Vec3& mark : marks) {
-        const double u = m_frame.uOf(mark);
-        const double v = m_frame.vOf(mark);
-        int column = 0;
-        while (column < passages && shiftedTransPosition(column) < u)
-            ++column;
-        int row = 0;
-        while (row < streets && shiftedLongPosition(row) < v)
-            ++row;
-        const double u0 = column == 0 ? m_umin : shiftedTransPosition(column - 1);
-        const double u1 = column == passages ? m_umax : shiftedTransPosition(column);
-        const double v0 = row == 0 ? m_vmin : shiftedLongPosition(row - 1);
-        const double v1 = row == streets ? m_vmax : shiftedLongPosition(row);
-        mark = m_frame.at((u0 + u1) / 2.0, (v0 + v1) / 2.0);
+    // Marked cells get their lots turned: their column narrows to a strip depth and the
+    // streets around their row open up to a block length inside that column only.
+    QList<Vec3>& centres = m_layout.rotated_cells_current;
+    centres = m_layout.rotated_cells;
+    if (centres.isEmpty())
+        return;
+    const double longest = m_columnLengths.isEmpty()
+                               ? m_l
+                               : *std::max_element(m_columnLengths.begin(), m_columnLengths.end());
+    QList<double> working = m_columnLengths;
+    for (qsizetype k = 1; k <= centres.size(); ++k) {
+        m_rotatedStrips.clear();
+        QList<Vec3> marks = centres.mid(0, k);
+
+        // A mark in a column split off an end makes that column a real one.
+        for (const Vec3& mark : std::as_const(marks)) {
+            int c = 0;
+            int r = 0;
+            cellOf(mark, &c, &r);
+            const int a = m_passages.addedAtStart;
+            const int b = m_passages.addedAtEnd;
+            const int passages = int(m_passages.axisPositions.size());
+            if (!((a >= 1 && c <= a) || (b >= 1 && c >= passages - b)))
+                continue;
+            for (int spacing = 0;
+                 spacing < 6 && (m_passages.addedAtStart > 0 || m_passages.addedAtEnd > 0);
+                 ++spacing) {
+                for (int i = 0; i < m_passages.addedAtStart; ++i)
+                    working.insert(std::min<qsizetype>(1, working.size()), longest);
+                for (int i = 0; i < m_passages.addedAtEnd; ++i)
+                    working.insert(std::max<qsizetype>(working.size() - 1, 0), longest);
+                m_passages = spaceColumns(working);
+            }
+            break;
+        }
+
+        // Marked columns take the depth of their deepest marked strip.
+        struct Mark {
+            int column;
+            int row;
+        };
+        QList<Mark> located;
+        QList<double> respaced = working;
+        for (const Vec3& mark : std::as_const(marks)) {
+            int c = 0;
+            int r = 0;
+            cellOf(mark, &c, &r);
+            c = std::clamp(c - m_passages.addedAtStart, 0, int(working.size()) - 1);
+            if (r < 0 || r >= m_stripDepths.size()) {
+                located.append({-1, -1});
+                continue;
+            }
+            located.append({c, r});
+        }
+        QHash<int, double> deepest;
+        for (const Mark& m : std::as_const(located))
+            if (m.column >= 0)
+                deepest[m.column] = std::max(deepest.value(m.column, 0.0), m_stripDepths[m.row]);
+        for (auto it = deepest.constBegin(); it != deepest.constEnd(); ++it)
+            respaced[it.key()] = it.value();
+        m_passages = spaceColumns(respaced);
+        for (Mark& m : located)
+            if (m.column >= 0)
+                m.column += m_passages.addedAtStart;
+
+        const int passages = int(m_passages.axisPositions.size());
+        const int streets = int(m_streets.axisPositions.size());
+        for (const Mark& m : std::as_const(located)) {
+            if (m.column < 0)
+                continue;
+            if (!m_rotatedStrips.contains(m.column)) {
+                RotatedStrip strip;
+                strip.column = m.column;
+                strip.lo = m.column >= 1 && m.column <= passages
+                               ? shiftedTransPosition(m.column - 1)
+                               : kLowest;
+                strip.hi = m.column < passages ? shiftedTransPosition(m.column) : kLargest;
+                strip.shifts.fill(0.0, streets);
+                m_rotatedStrips.insert(m.column, strip);
+            }
+        }
+        // Each marked row of a column opens up once, however many marks it holds.
+        QSet<QPair<int, int>> opened;
+        for (const Mark& m : std::as_const(located)) {
+            if (m.column < 0 || opened.contains({m.column, m.row}))
+                continue;
+            opened.insert({m.column, m.row});
+            RotatedStrip& strip = m_rotatedStrips[m.column];
+            const double g = std::max(0.0, m_l - m_stripDepths[m.row]);
+            for (int i = 0; i < streets; ++i)
+                strip.shifts[i] += i >= m.row ? g / 2.0 : -g / 2.0;
+        }
+
+        for (qsizetype i = 0; i < located.size(); ++i) {
+            const Mark& m = located[i];
+            if (m.column < 0)
+                continue;
+            const RotatedStrip& strip = m_rotatedStrips[m.column];
+            const double u0 = m.column == 0 ? m_umin : strip.lo;
+            const double u1 = m.column >= passages ? m_umax : strip.hi;
+            const double v0 =
+                m.row == 0 ? m_vmin : shiftedLongPosition(m.row - 1) + strip.shifts[m.row - 1];
+            const double v1 =
+                m.row >= streets ? m_vmax : shiftedLongPosition(m.row) + strip.shifts[m.row];
+            const Vec3 centre = m_frame.at((u0 + u1) / 2.0, (v0 + v1) / 2.0);
+            centres[i] = centre;
+            marks[i] = centre;
+        }
     }
-    m_layout.rotated_cells_current = marks;
 }
 
 void StraightGrid::makeBorderStrips()
@@ -765,6 +890,50 @@ void StraightGrid::placeStraightAxis(const QString& prefix, int index, double of
                 x = ((m_w + gap) * sigma + x + pn) / 2.0;
                 p0 = along(m_frame.origin, normal, x);
                 intervals = roadBandIntervalsInsideRing(m_a, p0, direction, normal, w / 2.0);
+            }
+        }
+    }
+
+    // A street through turned cells: its own line leaves their columns, and a shifted
+    // copy runs inside each of them.
+    if (!passage && !m_rotatedStrips.isEmpty()) {
+        for (const RotatedStrip& strip : std::as_const(m_rotatedStrips)) {
+            QList<QPair<double, double>> outside;
+            for (const auto& iv : std::as_const(intervals)) {
+                if (iv.second <= strip.lo || iv.first >= strip.hi) {
+                    outside.append(iv);
+                    continue;
+                }
+                if (iv.first < strip.lo)
+                    outside.append({iv.first, strip.lo});
+                if (iv.second > strip.hi)
+                    outside.append({strip.hi, iv.second});
+            }
+            intervals = outside;
+        }
+        const QString name = namePattern.arg(index);
+        for (const RotatedStrip& strip : std::as_const(m_rotatedStrips)) {
+            if (index - 1 >= strip.shifts.size())
+                continue;
+            const Vec3 shifted = along(m_frame.origin, normal, x + strip.shifts[index - 1]);
+            const auto band = roadBandIntervalsInsideRing(m_a, shifted, direction, normal, w / 2.0);
+            const auto line = lineIntervalsInsideRing(m_a, shifted, direction);
+            int c = 0;
+            for (const auto& iv : band) {
+                const double a0 = std::max(strip.lo, iv.first);
+                const double b0 = std::min(strip.hi, iv.second);
+                if (b0 - a0 < m_w)
+                    continue;
+                double inside = 0.0;
+                for (const auto& j : line)
+                    inside += std::max(0.0, std::min(b0, j.second) - std::max(a0, j.first));
+                if (inside < (b0 - a0) / 2.0)
+                    continue;
+                ++c;
+                m_session.road_axes.append(
+                    makeAutoAxis(QStringLiteral("%1g%2.%3").arg(k).arg(strip.column + 1).arg(c),
+                                 QStringLiteral("%1 (corrida)").arg(name),
+                                 along(shifted, direction, a0), along(shifted, direction, b0), w));
             }
         }
     }

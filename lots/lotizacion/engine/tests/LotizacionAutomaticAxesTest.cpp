@@ -458,16 +458,55 @@ TEST(AutomaticGrid, AreaModeCutsStripsOfOneBlockEach)
     EXPECT_EQ(session.auto_layout.grid_signature, QString("AC2P0"));
 }
 
-TEST(AutomaticGrid, RotatedCellMarksMoveToTheirCellCentres)
+// A 400 × 130 m land: five columns (57.2 | 80 | 80 | 80 | 57.2, passages at x = 62.9,
+// 154.3, 245.7, 337.1) over strips 20 | 40 | 40 | 20 (streets at y = 13.6, 65, 116.4). A
+// turned cell in the middle column, second strip: that column narrows to the strip's 40 m
+// (the end columns give up 2.8 m each: passages at x = 82.9, 174.3, 225.7, 317.1), and
+// inside it the streets below the cell move 20 m down and those above 20 m up, so the
+// cell becomes one block length (80 m) deep.
+TEST(AutomaticGrid, TurnedCellNarrowsItsColumnAndOpensItsRow)
 {
-    LotizacionSession session = rectangleLayout(176, 130);
-    session.auto_layout.rotated_cells = utm({{30, 100, 0}, {170, 5, 0}});
+    LotizacionSession session = rectangleLayout(400, 130);
+    session.auto_layout.rotated_cells = utm({{200, 40, 0}});
     rebuildAutomaticRoadAxes(session);
-    const QList<Vec3>& moved = session.auto_layout.rotated_cells_current;
-    ASSERT_EQ(moved.size(), 2);
-    expectPoint(moved[0], 44, 90.7, "west block, third strip");
-    expectPoint(moved[1], 132, 6.8, "east block, first strip");
-    EXPECT_EQ(session.auto_layout.rotated_cells.size(), 2);
+
+    ASSERT_EQ(session.auto_layout.rotated_cells_current.size(), 1);
+    expectPoint(session.auto_layout.rotated_cells_current[0], 200, 39.3, "turned cell centre");
+    EXPECT_EQ(session.auto_layout.rotated_cells, utm({{200, 40, 0}}));
+
+    const double passageX[] = {82.9, 174.3, 225.7, 317.1};
+    for (int i = 0; i < 4; ++i) {
+        const LotizacionRoadAxis* passage = axisByKey(session, QString("T%1").arg(i + 1));
+        ASSERT_NE(passage, nullptr) << i;
+        EXPECT_NEAR(passage->points[0].x, kE + passageX[i], 1e-6) << i;
+    }
+    // Street 2 leaves the column and runs 20 m higher inside it; street 1 would run
+    // 20 m lower, outside the land, so it only leaves the column.
+    const LotizacionRoadAxis* corrida = axisByKey(session, "L2g3.1");
+    ASSERT_NE(corrida, nullptr);
+    EXPECT_EQ(corrida->name, QString("Calle 2 (corrida)"));
+    expectPoint(corrida->points[0], 174.3, 85, "shifted street start");
+    expectPoint(corrida->points[1], 225.7, 85, "shifted street end");
+    const struct {
+        const char* key;
+        const char* name;
+        double x0, x1, y;
+    } pieces[] = {{"L1.1", "Calle 1-1", 0, 174.3, 13.6},
+                  {"L1.2", "Calle 1-2", 225.7, 400, 13.6},
+                  {"L2.1", "Calle 2-1", 0, 174.3, 65},
+                  {"L2.2", "Calle 2-2", 225.7, 400, 65}};
+    for (const auto& piece : pieces) {
+        const LotizacionRoadAxis* axis = axisByKey(session, piece.key);
+        ASSERT_NE(axis, nullptr) << piece.key;
+        EXPECT_EQ(axis->name, QString(piece.name));
+        expectPoint(axis->points[0], piece.x0, piece.y, piece.key);
+        expectPoint(axis->points[1], piece.x1, piece.y, piece.key);
+    }
+    EXPECT_EQ(axisByKey(session, "L1"), nullptr);
+    EXPECT_EQ(axisByKey(session, "L1g3.1"), nullptr);
+    // The shifted copy comes before the street's own pieces.
+    const QStringList keys = keysOf(session);
+    EXPECT_LT(keys.indexOf("L2g3.1"), keys.indexOf("L2.1"));
 }
 
 TEST(AutomaticGrid, DegenerateLandKeepsOnlyTheUsersAxes)
