@@ -38,6 +38,36 @@ void applyBlockTemplate(LotizacionBlock& target, const LotizacionBlock& source,
         target.name = source.name;
 }
 
+const LotizacionBlock* bestRuleSourceBlock(const QList<LotizacionBlock>& blocks,
+                                           const QPointF& point)
+{
+    const auto eligible = [](const LotizacionBlock& b) {
+        return b.has_rule && b.uso_entry_index < 0 &&
+               (b.rule.mode == LotizacionLotMode::Auto ||
+                b.rule.mode == LotizacionLotMode::DesdeBorde ||
+                b.rule.mode == LotizacionLotMode::LoteUnico);
+    };
+    const Vec3 p{point.x(), point.y(), 0};
+    for (const LotizacionBlock& b : blocks) {
+        if (eligible(b) && pointInRing(p, b.ring))
+            return &b;
+    }
+    const LotizacionBlock* best = nullptr;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const LotizacionBlock& b : blocks) {
+        if (!eligible(b))
+            continue;
+        const QPointF c = b.centroid();
+        const double d =
+            (c.x() - point.x()) * (c.x() - point.x()) + (c.y() - point.y()) * (c.y() - point.y());
+        if (!best || d < bestDistance) {
+            best = &b;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 const LotizacionBlock* bestMatchingBlock(const QList<LotizacionBlock>& blocks, const QPointF& point)
 {
     const Vec3 p{point.x(), point.y(), 0};

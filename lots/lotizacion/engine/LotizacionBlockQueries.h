@@ -20,6 +20,13 @@ namespace Velmo::lotengine
 void applyBlockTemplate(LotizacionBlock& target, const LotizacionBlock& source,
                         const QSet<QString>& usedNames);
 
+// The block a new block without a rule takes its rule from: among the blocks with a rule
+// in mode "auto", "desde_borde" or "lote_unico" (a guide-bound "desde_eje" rule does not
+// carry over) that no usos_manzana entry claimed, the first whose ring contains the point,
+// else the one with the nearest centroid (the first of equals); null when none qualifies.
+const LotizacionBlock* bestRuleSourceBlock(const QList<LotizacionBlock>& blocks,
+                                           const QPointF& point);
+
 // The first block whose ring contains the point, else the one with the nearest centroid
 // (the first of equals); null for no blocks.
 const LotizacionBlock* bestMatchingBlock(const QList<LotizacionBlock>& blocks,

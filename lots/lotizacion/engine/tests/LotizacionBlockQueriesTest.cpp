@@ -97,6 +97,54 @@ TEST(LotizacionBlockQueries, BlocksAndMergesAtAPoint)
     EXPECT_EQ(LotizacionEngine::blockMergeAt(session, {15, 2}), -1);
 }
 
+TEST(LotizacionBlockQueries, RuleSourceSkipsGuidesMissingRulesAndClaimedBlocks)
+{
+    const auto withRule = [](const QString& id, const QList<Vec3>& ring, LotizacionLotMode mode) {
+        LotizacionBlock b = blockAt(id, ring);
+        b.has_rule = true;
+        b.rule.mode = mode;
+        return b;
+    };
+    // Three blocks hold the point (5, 5) but none may give its rule.
+    const LotizacionBlock guided =
+        withRule("guided", rect(0, 0, 10, 10), LotizacionLotMode::DesdeEje);
+    const LotizacionBlock bare = blockAt("bare", rect(0, 0, 10, 10));
+    LotizacionBlock claimed = withRule("claimed", rect(0, 0, 10, 10), LotizacionLotMode::Auto);
+    claimed.uso_entry_index = 0;
+    const LotizacionBlock far = withRule("far", rect(100, 0, 110, 10), LotizacionLotMode::Auto);
+    const LotizacionBlock near =
+        withRule("near", rect(30, 0, 40, 10), LotizacionLotMode::DesdeBorde);
+    const LotizacionBlock single =
+        withRule("single", rect(0, 0, 10, 10), LotizacionLotMode::LoteUnico);
+    LotizacionBlock unknown = withRule("unknown", rect(0, 0, 10, 10), LotizacionLotMode::Auto);
+    unknown.rule.mode = static_cast<LotizacionLotMode>(7);
+
+    struct Row {
+        const char* name;
+        QList<LotizacionBlock> blocks;
+        const char* expected; // id, or nullptr for none
+    };
+    const Row rows[] = {
+        {"nearest_eligible_centroid", {guided, bare, claimed, unknown, far, near}, "near"},
+        {"first_of_equally_near",
+         {guided, near, withRule("twin", rect(30, 0, 40, 10), LotizacionLotMode::Auto)},
+         "near"},
+        {"single_lot_rule_containing_the_point", {far, single}, "single"},
+        {"none_eligible", {guided, bare, claimed, unknown}, nullptr},
+        {"no_blocks", {}, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const LotizacionBlock* found = bestRuleSourceBlock(r.blocks, {5, 5});
+        if (!r.expected) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->id, QString(r.expected));
+    }
+}
+
 TEST(LotizacionBlockQueries, NeighboursAcrossARoad)
 {
     LotizacionSession session;
