@@ -331,6 +331,27 @@ int preferredStreetFrontEdgeIndex(const LotizacionBlock& block)
     return best;
 }
 
+int blockEdgeAlignedWith(const QList<Vec3>& ring, const Vec3& direction)
+{
+    const QList<Vec3> r = lotizacionNormalizeRing(ring);
+    const qsizetype n = r.size();
+    int best = -1;
+    double bestLength = 0.0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const Vec3& a = r[k];
+        const Vec3& b = r[(k + 1) % n];
+        const double len = planLength(a, b);
+        if (!(len > 1e-9))
+            continue;
+        const double dot = ((b.x - a.x) * direction.x + (b.y - a.y) * direction.y) / len;
+        if (std::abs(dot) >= 0.9 && (best < 0 || len > bestLength)) {
+            best = static_cast<int>(k);
+            bestLength = len;
+        }
+    }
+    return best;
+}
+
 int edgeFacingRoadIndex(const LotizacionBlock& block, const QList<LotizacionRoadPreview>& roads)
 {
     const QList<Vec3> r = lotizacionNormalizeRing(block.ring);

@@ -69,6 +69,11 @@ QList<int> normalizedBlockStreetFrontEdges(const LotizacionBlock& block);
 // The longest stored street-front edge (lowest index on ties); −1 when none.
 int preferredStreetFrontEdgeIndex(const LotizacionBlock& block);
 
+// The longest edge (lowest index on ties) of the normalised ring, among those longer than
+// 1e-9 m whose plan direction has |cos| ≥ 0.9 with `direction` (a unit plan vector);
+// −1 when none does.
+int blockEdgeAlignedWith(const QList<Vec3>& ring, const Vec3& direction);
+
 // The block edge that faces the road polygons best; −1 for fewer than 3 points or no
 // usable road.
 int edgeFacingRoadIndex(const LotizacionBlock& block, const QList<LotizacionRoadPreview>& roads);

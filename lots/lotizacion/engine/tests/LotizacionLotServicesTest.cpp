@@ -144,6 +144,40 @@ TEST(LotServices, SharedBoundariesAndStreetEdges)
     EXPECT_EQ(edgeFacingRoadIndex(b, {}), -1);
 }
 
+TEST(LotServices, EdgeAlignedWithADirection)
+{
+    // A trapezoid: bottom 40 m, top 30 m (both along x), a slanted right side and a
+    // vertical left side; a repeated closing point and a duplicate are normalised away.
+    const QList<Vec3> trapezoid{{0, 0, 0},   {40, 0, 0}, {40, 0, 0},
+                                {30, 20, 0}, {0, 20, 0}, {0, 0, 0}};
+    const double s = std::sqrt(0.5);
+    struct Row {
+        const char* name;
+        Vec3 direction;
+        int edge;
+    };
+    for (const Row& r : {
+             Row{"along_x_longest_wins", {1, 0, 0}, 0},
+             Row{"either_sense", {-1, 0, 0}, 0},
+             Row{"along_y_only_the_left_side", {0, 1, 0}, 3},
+             // cos 25.8° ≈ 0.9003 still counts, cos 26.2° ≈ 0.8973 does not.
+             Row{"just_inside_the_cone", {std::cos(0.45), std::sin(0.45), 0}, 0},
+             Row{"just_outside_the_cone", {std::cos(0.4573), std::sin(0.4573), 0}, -1},
+             Row{"diagonal_none", {s, s, 0}, -1},
+             Row{"zero_direction_none", {0, 0, 0}, -1},
+         }) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(blockEdgeAlignedWith(trapezoid, r.direction), r.edge);
+    }
+    // The slanted side (−10, 20) is the only one along its own direction.
+    const double l = std::hypot(10.0, 20.0);
+    EXPECT_EQ(blockEdgeAlignedWith(trapezoid, {-10 / l, 20 / l, 0}), 1);
+    // Equal lengths: the first edge in ring order.
+    EXPECT_EQ(blockEdgeAlignedWith(rect(0, 0, 40, 20), {1, 0, 0}), 0);
+    EXPECT_EQ(blockEdgeAlignedWith(rect(0, 0, 40, 20), {0, 1, 0}), 1);
+    EXPECT_EQ(blockEdgeAlignedWith({}, {1, 0, 0}), -1);
+}
+
 TEST(LotServices, FrontagesAccessAndMarks)
 {
     // Three lots of one block along a road at y < 0; the third lies behind the first and
