@@ -91,4 +91,24 @@ QList<Vec3> carveStrip(AporteBlockState& block, double target, double minDepth,
     return pieces.first();
 }
 
+double recordAportePiece(LotizacionBlock& block, LotizacionAporte& aporte, int aporteIndex,
+                         const QList<Vec3>& piece)
+{
+    if (piece.size() <= 2)
+        return 0.0;
+    block.aporte_pieces.append(qMakePair(aporteIndex, piece));
+    ++aporte.piezas_ubicadas;
+    aporte.anclas_resueltas.append(interiorPointOfRing(piece));
+    return std::abs(lotizacionPolygonArea(piece));
+}
+
+double placePiece(AporteBlockState& state, LotizacionBlock& block, LotizacionAporte& aporte,
+                  int aporteIndex, double target, const QPointF& siteCentre, double lotFront,
+                  double lotArea)
+{
+    const QList<Vec3> piece =
+        carveStrip(state, target, aporte.ancho_minimo, siteCentre, lotFront, lotArea);
+    return recordAportePiece(block, aporte, aporteIndex, piece);
+}
+
 } // namespace Velmo::lotengine

@@ -8,6 +8,8 @@
 // Plan coordinates in metres; the booleans run in the thread's path frame. Internal
 // operations of the lot engine (namespace Velmo::lotengine).
 
+#include "lots/lotizacion/LotizacionAportes.h"
+#include "lots/lotizacion/LotizacionBlocks.h"
 #include "model/Vec3.h"
 
 #include <QList>
@@ -35,5 +37,19 @@ QList<Vec3> bandRectangle(const Vec3& axis, double s0, double s1, double tMin, d
 // (state unchanged) when nothing can be cut.
 QList<Vec3> carveStrip(AporteBlockState& block, double target, double minDepth,
                        const QPointF& anchor, double lotFront, double lotArea);
+
+// Records a carved piece of aporte `aporteIndex` (its index in the layout's list) in the
+// block and the aporte: the piece joins the block's aporte pieces, the aporte counts one
+// piece more and keeps an interior point of it. Returns the piece's area; a piece of 2
+// points or fewer is not recorded and gives 0.
+double recordAportePiece(LotizacionBlock& block, LotizacionAporte& aporte, int aporteIndex,
+                         const QList<Vec3>& piece);
+
+// Carves a strip of about `target` m² for the aporte from the block, at least the aporte's
+// minimum width deep and starting at the end nearer to `siteCentre`, and records it.
+// Returns the recorded area (0 when nothing was cut).
+double placePiece(AporteBlockState& state, LotizacionBlock& block, LotizacionAporte& aporte,
+                  int aporteIndex, double target, const QPointF& siteCentre, double lotFront,
+                  double lotArea);
 
 } // namespace Velmo::lotengine

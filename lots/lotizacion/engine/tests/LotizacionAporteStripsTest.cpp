@@ -103,3 +103,34 @@ TEST(LotizacionAporteStrips, BandRectangleCoversTheCrossRange)
     // Axis north: the cross direction points west.
     EXPECT_EQ(band, (QList<Vec3>{{7, 4, 0}, {7, 10, 0}, {-8, 10, 0}, {-8, 4, 0}}));
 }
+
+TEST(LotizacionAporteStrips, PlacedPiecesAreRecordedInBlockAndAporte)
+{
+    const QList<Vec3> ring = utmRect(0, 0, 100, 40);
+    const LocalPathFrame frame(ring);
+    LotizacionBlock block = blockWith(QStringLiteral("b"), ring);
+    AporteBlockState state = stateOf(ring);
+    LotizacionAporte aporte;
+    aporte.ancho_minimo = 30;
+    aporte.piezas_ubicadas = 2;
+
+    // The aporte's minimum width makes the strip 30 m deep instead of 20 m.
+    const double area = placePiece(state, block, aporte, 3, 800, QPointF(kE - 10, kN), 10, 200);
+    EXPECT_NEAR(area, 30 * 40, 1e-3);
+    ASSERT_EQ(block.aporte_pieces.size(), 1);
+    EXPECT_EQ(block.aporte_pieces[0].first, 3);
+    EXPECT_NEAR(std::abs(lotizacionPolygonArea(block.aporte_pieces[0].second)), area, 1e-9);
+    EXPECT_EQ(aporte.piezas_ubicadas, 3);
+    ASSERT_EQ(aporte.anclas_resueltas.size(), 1);
+    EXPECT_TRUE(pointInRing(aporte.anclas_resueltas[0], block.aporte_pieces[0].second));
+    EXPECT_NEAR(state.availableArea, 4000 - area, 1e-3);
+
+    // Nothing left to cut, and pieces of two points: nothing recorded.
+    state.availableRing.clear();
+    state.availableArea = 0;
+    EXPECT_EQ(placePiece(state, block, aporte, 3, 800, QPointF(kE, kN), 10, 200), 0.0);
+    EXPECT_EQ(recordAportePiece(block, aporte, 3, {ring[0], ring[1]}), 0.0);
+    EXPECT_EQ(block.aporte_pieces.size(), 1);
+    EXPECT_EQ(aporte.piezas_ubicadas, 3);
+    EXPECT_EQ(aporte.anclas_resueltas.size(), 1);
+}
