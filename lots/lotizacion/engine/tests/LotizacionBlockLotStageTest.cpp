@@ -1,4 +1,5 @@
 #include "lots/lotizacion/LotizacionGeometry.h"
+#include "lots/lotizacion/engine/LotizacionCurvedFront.h"
 #include "lots/lotizacion/engine/LotizacionPassClosures.h"
 #include "lots/lotizacion/engine/LotizacionPassGuards.h"
 #include "lots/lotizacion/engine/LotizacionPaths.h"
@@ -633,4 +634,47 @@ TEST(LotizacionPassClosures, SplitLotByAreaCutsStreetFacingPieces)
     for (const QList<Vec3>& e : extras)
         sum += std::abs(lotizacionPolygonArea(e));
     EXPECT_NEAR(sum, 800.0, 0.05);
+}
+
+TEST(LotizacionBlockLotStage, CurvedStreetFrontFansTheLots)
+{
+    // A quarter ring between radii 10 and 30 m whose outer arc faces a curved avenue.
+    LotizacionSession s;
+    s.base_ring = utmRect(-10, -10, 60, 60);
+    s.auto_layout.lot_rule = rule8x20();
+    LotizacionRoadAxis avenue = streetAxis();
+    avenue.id = "curva";
+    avenue.points.clear();
+    for (int d = -20; d <= 110; d += 5) {
+        const double t = d * M_PI / 180.0;
+        avenue.points.append(at(35 * std::cos(t), 35 * std::sin(t)));
+    }
+    s.road_axes = {avenue};
+    QList<Vec3> ring;
+    for (int d = 0; d <= 90; d += 5)
+        ring.append(at(30 * std::cos(d * M_PI / 180.0), 30 * std::sin(d * M_PI / 180.0)));
+    for (int d = 90; d >= 0; d -= 15)
+        ring.append(at(10 * std::cos(d * M_PI / 180.0), 10 * std::sin(d * M_PI / 180.0)));
+    const LotizacionBlock block = lotBlock("c", ring);
+
+    runLotStage(s, {block});
+    const QList<LotizacionLotPreview> straight = s.lots;
+    s.blocks.clear();
+    s.lots.clear();
+    runLotStage(s, {block}, [](RegeneratePass& pass) { pass.curvedRoads = pass.plainRoads; });
+    const QList<LotizacionLotPreview> fanned = s.lots;
+
+    QList<QList<Vec3>> fanRings;
+    QList<QList<Vec3>> leftovers;
+    {
+        const LocalPathFrame frame(s.base_ring);
+        ASSERT_TRUE(curvedFrontLots(s.blocks[0], s.blocks[0].rule, s.road_polygons, s.base_ring, {},
+                                    &fanRings, &leftovers));
+    }
+    ASSERT_EQ(fanned.size(), fanRings.size());
+    for (const LotizacionLotPreview& lot : fanned)
+        EXPECT_TRUE(fanRings.contains(lot.ring)) << lot.id.toStdString();
+    EXPECT_NE(fanned, straight);
+    EXPECT_TRUE(numberedFrom(fanned, "c", 1));
+    EXPECT_TRUE(holdsBlockInvariants(ring, fanned, &s.remainders, 0.05));
 }
