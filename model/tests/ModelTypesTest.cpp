@@ -477,3 +477,23 @@ TEST(ProjectModel, SurveyCsvSchemasByLayer)
     EXPECT_TRUE(p.survey_csv_schemas_by_layer.isEmpty());
     EXPECT_EQ(p.surveyCsvSchemaForLayer(QStringLiteral("0")).delimiter, QLatin1Char(','));
 }
+
+TEST(Vec3, NormalizeGivesAUnitVectorOrZero)
+{
+    const struct {
+        Vec3 in;
+        Vec3 out;
+    } cases[] = {
+        {{3, 4, 0}, {0.6, 0.8, 0}},
+        {{0, 0, -2}, {0, 0, -1}},
+        {{1e-13, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{std::nan(""), 1, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const Vec3 n = c.in.normalize();
+        EXPECT_NEAR(n.x, c.out.x, 1e-15);
+        EXPECT_NEAR(n.y, c.out.y, 1e-15);
+        EXPECT_NEAR(n.z, c.out.z, 1e-15);
+    }
+}

@@ -51,32 +51,6 @@ QString remnantId(const LotizacionSession& session, const QString& blockId)
     return QStringLiteral("%1_rem_%2").arg(blockId).arg(session.remainders.size() + 1);
 }
 
-// The longest edge of the normalised ring running along `direction` (|cos| ≥ 0.9), the
-// first on ties; −1 when none.
-// TODO(lotservices): replace by blockEdgeAlignedWith of LotizacionLotServices.h once it
-// lands there; this copy only serves the aporte swap.
-int longestEdgeAlongDirection(const Ring& ring, const Vec3& direction)
-{
-    const Ring r = lotizacionNormalizeRing(ring);
-    const double dl = std::hypot(direction.x, direction.y);
-    if (r.size() < 3 || !(dl > 1e-9))
-        return -1;
-    int best = -1;
-    double bestLength = 0.0;
-    for (qsizetype k = 0; k < r.size(); ++k) {
-        const Vec3& a = r[k];
-        const Vec3& b = r[(k + 1) % r.size()];
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        if (!(length > 1e-9))
-            continue;
-        const double dot = ((b.x - a.x) * direction.x + (b.y - a.y) * direction.y) / (length * dl);
-        if (std::abs(dot) >= 0.9 && (best < 0 || length > bestLength)) {
-            best = static_cast<int>(k);
-            bestLength = length;
-        }
-    }
-    return best;
-}
 
 // True when both normalised rings have the same points within 1e-9 m in x and in y.
 bool sameRing(const Ring& a, const Ring& b)
@@ -578,7 +552,8 @@ void blockLots(const StageContext& c, qsizetype i)
             block.unchamfered_ring = left.isEmpty() ? Ring{} : left.first();
         }
         if (direction && std::hypot(direction->x, direction->y) > 1e-9)
-            block.rule.selected_edge_index = longestEdgeAlongDirection(block.ring, *direction);
+            block.rule.selected_edge_index =
+                blockEdgeAlignedWith(block.ring, direction->normalize());
     }
 
     if (block.rigid_block_index >= 0 && block.rigid_block_index < session.rigid_blocks.size()) {

@@ -138,8 +138,9 @@ TEST(LotizacionRegenerate, SampleDesignBecomesANamedNumberedSubdivision)
     QSet<QString> roadIds;
     for (const LotizacionRoadPreview& road : s.road_polygons) {
         roadIds.insert(road.id);
-        if (road.id.startsWith(QStringLiteral("eje_")))
+        if (road.id.startsWith(QStringLiteral("eje_"))) {
             EXPECT_FALSE(road.name.trimmed().isEmpty()) << road.id.toStdString();
+        }
     }
     EXPECT_TRUE(roadIds.contains(QStringLiteral("eje_ew")));
     EXPECT_TRUE(roadIds.contains(QStringLiteral("giro_1")));
