@@ -24,9 +24,11 @@ namespace Velmo
 // axes always give the same names, shuffle included.
 void lotizacionApplyStreetNames(LotizacionSession& session);
 
-// "auto:<key>" for an axis of the automatic layout (its `auto_key` cut at the first "."
-// after position 0, and "L<n>g<m>" / "T<n>g<m>" reduced to "L<n>" / "T<n>"), else
-// "eje:<id>" (its `id` cut at the first "_u" after position 0). Pure.
+// "auto:<key>" for an axis of the automatic layout (its `auto_key` cut before its first
+// "." unless that "." opens the key, then "L<n>g<m>" / "T<n>g<m>" reduced to "L<n>" /
+// "T<n>"), else "eje:<id>" (its `id` cut before its first "_u" unless that opens the id).
+// The pieces the engine splits an axis into (ids "<id>_u<k>", keys "<key>.u<k>") thus
+// share the key of the whole axis. Pure.
 QString lotizacionStreetKey(const LotizacionRoadAxis& axis);
 
 // True when the trimmed name starts with a road-type word (Av., Jr., Calle, Psj., Plaza,
