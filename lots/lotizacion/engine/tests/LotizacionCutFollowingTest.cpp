@@ -1,6 +1,7 @@
 #include "lots/lotizacion/engine/LotizacionCutFollowing.h"
 
 #include "LotizacionEngineFixtures.h"
+#include "lots/lotizacion/engine/LotizacionEngine.h"
 #include "testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -192,4 +193,20 @@ TEST(LotizacionCutFollowing, ZonesFollowTheBlockHoldingTheirAnchor)
     EXPECT_EQ(moved.block_zones[1], s.block_zones[1]); // in a, which kept its outline
     EXPECT_EQ(moved.block_zones[2], s.block_zones[2]); // on the road between them
     EXPECT_EQ(moved.block_zones[3], s.block_zones[3]); // an anchor that was never set
+}
+
+TEST(LotizacionCutFollowing, ZoneStillOwnsItsPieceAfterTheBlockGrew)
+{
+    // The zone of the west piece (x 0 … 10) keeps that piece, now x 0 … 12.5, and the east
+    // piece stays without a zone.
+    LotizacionSession s = cutBlock();
+    s.block_zones[0].anchor = at(5, 10);
+    const QList<LotizacionBlock> previous = s.blocks;
+    s.blocks[0].ring = utmRect(0, 0, 50, 20);
+    ASSERT_EQ(LotizacionEngine::blockZoneAt(s, 0, at(11.5, 10)), -1); // before: east piece
+    followBlockCuts(s, previous);
+    QList<Vec3> piece;
+    EXPECT_EQ(LotizacionEngine::blockZoneAt(s, 0, at(11.5, 10), &piece), 0);
+    EXPECT_NEAR(std::abs(lotizacionPolygonArea(piece)), 12.5 * 20, 1e-6);
+    EXPECT_EQ(LotizacionEngine::blockZoneAt(s, 0, at(13.5, 10)), -1);
 }
