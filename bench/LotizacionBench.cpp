@@ -3,8 +3,10 @@
 // and the angle trials on that block (a rule dialog command). Then the regeneration of a
 // whole 20 ha design of about 40 blocks and 800 lots: cold (no previous result), and
 // after one road end moved with the stored layout search reused (a grip drag); the
-// counter "relaid" is the number of blocks whose lots were generated again. UTM zone
-// 18 S coordinates, lots of 8 × 20 m.
+// counter "relaid" is the number of blocks whose lots were generated again. Last, the same
+// land under the automatic street grid in the adaptive style: the layout search (36
+// passes) and, once stored, its reuse while the user drags a road end. UTM zone 18 S
+// coordinates, lots of 8 × 20 m.
 //
 // Run: build/bench/velmo_lotizacion_bench --benchmark_min_time=1
 
@@ -103,11 +105,13 @@ void BM_SuggestRuleFullSearchAngles(benchmark::State& state)
 BENCHMARK(BM_SuggestRuleFullSearchAngles)->Unit(benchmark::kMillisecond);
 
 // A 460 × 420 m land (19.3 ha) crossed by four north-south and seven east-west 11.4 m
-// axes: 40 blocks of about 80 × 40 m, two rows of 8 × 20 m lots each.
+// axes: 40 blocks of about 80 × 40 m, two rows of 8 × 20 m lots each, under one seed
+// block that gives them their rule.
 Velmo::LotizacionSession design20ha()
 {
     Velmo::LotizacionSession session;
-    session.base_ring = {{kE, kN, 0}, {kE + 460, kN, 0}, {kE + 460, kN + 420, 0}, {kE, kN + 420, 0}};
+    session.base_ring = {
+        {kE, kN, 0}, {kE + 460, kN, 0}, {kE + 460, kN + 420, 0}, {kE, kN + 420, 0}};
     session.street_front_base_edge_indices = {0};
     const auto axis = [](const QString& id, double x0, double y0, double x1, double y1) {
         Velmo::LotizacionRoadAxis a;
@@ -125,6 +129,15 @@ Velmo::LotizacionSession design20ha()
         session.road_axes.append(axis(QStringLiteral("ew%1").arg(k + 1), -5, y, 465, y));
     }
     session.auto_layout.lot_rule = rule();
+    // The user's outline of the whole land carries the lot rule every block takes.
+    Velmo::LotizacionBlock seed;
+    seed.id = QStringLiteral("semilla");
+    seed.ring = session.base_ring;
+    seed.area = 460.0 * 420.0;
+    seed.has_rule = true;
+    seed.custom_rule = true;
+    seed.rule = rule();
+    session.seed_blocks.append(seed);
     return session;
 }
 
@@ -169,6 +182,70 @@ void BM_Regenerate20haAfterRoadEndMove(benchmark::State& state)
     state.counters["relaid"] = double(relaid.size());
 }
 BENCHMARK(BM_Regenerate20haAfterRoadEndMove)->Unit(benchmark::kMillisecond);
+
+// The same land laid out by the automatic street grid in the adaptive style (the search
+// over 3 × 3 grid shifts and the four head-strip choices: 36 passes), with one road the
+// user drew across it.
+Velmo::LotizacionSession adaptiveDesign20ha()
+{
+    Velmo::LotizacionSession session = design20ha();
+    session.road_axes.clear();
+    Velmo::LotizacionRoadAxis own;
+    own.id = QStringLiteral("propia");
+    own.points = {{kE + 230, kN - 5, 0}, {kE + 230, kN + 425, 0}};
+    own.width = 11.4;
+    session.road_axes.append(own);
+    Velmo::LotizacionAutoLayout& layout = session.auto_layout;
+    layout.auto_streets = true;
+    layout.auto_orientation = false;
+    layout.block_style = 1; // "adaptado"
+    layout.end_style = 0;   // "automatico"
+    layout.lots_per_row = 10;
+    return session;
+}
+
+void BM_Adaptive20haSearch(benchmark::State& state)
+{
+    const Velmo::LotizacionSession design = adaptiveDesign20ha();
+    Velmo::LotizacionSession session;
+    for (auto _ : state) {
+        session = design;
+        Velmo::LotizacionEngine::regenerate(session, {});
+        benchmark::DoNotOptimize(session.lots.size());
+    }
+    state.counters["blocks"] = double(session.blocks.size());
+    state.counters["lots"] = double(session.lots.size());
+}
+BENCHMARK(BM_Adaptive20haSearch)->Unit(benchmark::kMillisecond);
+
+void BM_Adaptive20haReuseAfterRoadEndMove(benchmark::State& state)
+{
+    Velmo::LotizacionSession settled = adaptiveDesign20ha();
+    Velmo::LotizacionEngine::regenerate(settled, {});
+    for (Velmo::LotizacionLotPreview& lot : settled.lots)
+        lot.quality_warning = QStringLiteral("previo");
+    Velmo::LotizacionEngineOptions drag;
+    drag.reuseAdaptiveSearch = true;
+    Velmo::LotizacionSession session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session = settled;
+        // The user's road: its north end moves 3 m east (the search key changes).
+        for (Velmo::LotizacionRoadAxis& axis : session.road_axes)
+            if (axis.id == QStringLiteral("propia"))
+                axis.points.last().x += 3.0;
+        state.ResumeTiming();
+        Velmo::LotizacionEngine::regenerate(session, drag);
+        benchmark::DoNotOptimize(session.lots.size());
+    }
+    QSet<QString> relaid;
+    for (const Velmo::LotizacionLotPreview& lot : session.lots)
+        if (lot.quality_warning != QStringLiteral("previo"))
+            relaid.insert(lot.block_id);
+    state.counters["blocks"] = double(session.blocks.size());
+    state.counters["relaid"] = double(relaid.size());
+}
+BENCHMARK(BM_Adaptive20haReuseAfterRoadEndMove)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -54,16 +54,30 @@ LotizacionSession lotizacionSampleDesign()
         roadAxis(QStringLiteral("eje_ew"), {lotizacionPoint(-5, 70), lotizacionPoint(185, 70)}));
     session.road_axes.append(
         roadAxis(QStringLiteral("eje_ns"), {lotizacionPoint(90, -5), lotizacionPoint(90, 145)}));
-    LotizacionRoadAxis curved = roadAxis(QStringLiteral("eje_curvo"),
-                                         {lotizacionPoint(-5, 108), lotizacionPoint(90, 108)});
+    LotizacionRoadAxis curved =
+        roadAxis(QStringLiteral("eje_curvo"), {lotizacionPoint(-5, 108), lotizacionPoint(90, 108)});
     curved.bulges = {-0.12, 0.0}; // bows north by about 5.7 m
     session.road_axes.append(curved);
+
+    // The user's block outline over the whole land carries the lot rule the generated
+    // blocks take.
+    LotizacionBlock seed;
+    seed.id = QStringLiteral("semilla");
+    seed.ring = session.base_ring;
+    seed.area = 180.0 * 140.0;
+    seed.has_rule = true;
+    seed.custom_rule = true;
+    seed.rule.frente_ideal = 8.0;
+    seed.rule.fondo_ideal = 20.0;
+    seed.rule.area_ideal = 160.0;
+    session.seed_blocks.append(seed);
 
     LotizacionRigidBlock rigid;
     rigid.name = QStringLiteral("R");
     rigid.base_ring = rect(120, 15, 160, 35);
-    rigid.base_lots = {rigidLot(QStringLiteral("R_lot_1"), QStringLiteral("1"), rect(120, 15, 140, 35)),
-                       rigidLot(QStringLiteral("R_lot_2"), QStringLiteral("2"), rect(140, 15, 160, 35))};
+    rigid.base_lots = {
+        rigidLot(QStringLiteral("R_lot_1"), QStringLiteral("1"), rect(120, 15, 140, 35)),
+        rigidLot(QStringLiteral("R_lot_2"), QStringLiteral("2"), rect(140, 15, 160, 35))};
     rigid.pivot = lotizacionPoint(140, 25);
     rigid.angle_deg = 10.0;
     session.rigid_blocks.append(rigid);

@@ -51,7 +51,6 @@ QString remnantId(const LotizacionSession& session, const QString& blockId)
     return QStringLiteral("%1_rem_%2").arg(blockId).arg(session.remainders.size() + 1);
 }
 
-
 // True when both normalised rings have the same points within 1e-9 m in x and in y.
 bool sameRing(const Ring& a, const Ring& b)
 {

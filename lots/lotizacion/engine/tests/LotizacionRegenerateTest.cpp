@@ -12,7 +12,9 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <numeric>
 
 using namespace Velmo;
 using namespace Velmo::lotfixtures;
@@ -112,6 +114,19 @@ const LotizacionBlock* blockById(const LotizacionSession& session, const QString
     return nullptr;
 }
 
+// Blocks whose lots a pass may take from its cache: rigid blocks always lay their frozen
+// lots again, and a block with an aporte lot is laid anew because the aportes may fall
+// elsewhere this time.
+bool cacheable(const LotizacionSession& session, const LotizacionBlock& block)
+{
+    if (!block.lotizable || block.rigid_block_index >= 0)
+        return false;
+    return std::none_of(session.lots.begin(), session.lots.end(),
+                        [&block](const LotizacionLotPreview& lot) {
+                            return lot.block_id == block.id && !lot.aporte_id.isEmpty();
+                        });
+}
+
 } // namespace
 
 TEST(LotizacionRegenerate, SampleDesignBecomesANamedNumberedSubdivision)
@@ -146,8 +161,9 @@ TEST(LotizacionRegenerate, SampleDesignBecomesANamedNumberedSubdivision)
     EXPECT_TRUE(roadIds.contains(QStringLiteral("giro_1")));
     EXPECT_TRUE(roadIds.contains(QStringLiteral("ochavo")));
     const auto curved =
-        std::find_if(s.road_axes.begin(), s.road_axes.end(),
-                     [](const LotizacionRoadAxis& a) { return a.id == QStringLiteral("eje_curvo"); });
+        std::find_if(s.road_axes.begin(), s.road_axes.end(), [](const LotizacionRoadAxis& a) {
+            return a.id == QStringLiteral("eje_curvo");
+        });
     ASSERT_NE(curved, s.road_axes.end());
     EXPECT_EQ(curved->bulges, design.road_axes.at(2).bulges);
     EXPECT_FALSE(s.street_labels.isEmpty());
@@ -203,8 +219,7 @@ TEST(LotizacionRegenerate, SampleDesignHoldsTheSubdivisionInvariants)
         EXPECT_LE(clippedArea(PolygonBooleanOp::Difference, {block.ring}, land), 0.05);
         EXPECT_LE(clippedArea(PolygonBooleanOp::Intersection, {block.ring}, roads), 0.5);
         for (qsizetype j = i + 1; j < s.blocks.size(); ++j)
-            EXPECT_LE(clippedArea(PolygonBooleanOp::Intersection, {block.ring},
-                                  {s.blocks[j].ring}),
+            EXPECT_LE(clippedArea(PolygonBooleanOp::Intersection, {block.ring}, {s.blocks[j].ring}),
                       0.05)
                 << "with " << s.blocks[j].id.toStdString();
 
@@ -241,9 +256,17 @@ TEST(LotizacionRegenerate, UnchangedDesignRegeneratesToTheSameResultFromItsCache
 
     markLots(first);
     const LotizacionSession reused = regenerated(first);
-    for (const LotizacionBlock& block : reused.blocks)
-        EXPECT_TRUE(lotsOfBlockMarked(reused, block.id) || !blockById(reused, block.id)->lotizable)
+    int cached = 0;
+    for (const LotizacionBlock& block : reused.blocks) {
+        if (!cacheable(first, block)) {
+            EXPECT_FALSE(lotsOfBlockMarked(reused, block.id)) << block.id.toStdString();
+            continue;
+        }
+        ++cached;
+        EXPECT_TRUE(lotsOfBlockMarked(reused, block.id))
             << block.id.toStdString() << " generated its lots again";
+    }
+    EXPECT_GE(cached, 3);
 }
 
 TEST(LotizacionRegenerate, MovingARoadEndRegeneratesOnlyTheBlocksItReshapes)
@@ -263,15 +286,15 @@ TEST(LotizacionRegenerate, MovingARoadEndRegeneratesOnlyTheBlocksItReshapes)
     int redone = 0;
     for (const LotizacionBlock& block : moved.blocks) {
         const LotizacionBlock* old = blockById(before, block.id);
-        if (!block.lotizable)
+        if (!old || !cacheable(before, *old))
             continue;
-        const bool same = old && old->name == block.name && old->rule == block.rule &&
-                          old->ring.size() == block.ring.size() &&
-                          std::equal(old->ring.begin(), old->ring.end(), block.ring.begin(),
-                                     [](const Vec3& a, const Vec3& b) {
-                                         return std::abs(a.x - b.x) <= 1e-9 &&
-                                                std::abs(a.y - b.y) <= 1e-9;
-                                     });
+        const bool same =
+            old && old->name == block.name && old->rule == block.rule &&
+            old->ring.size() == block.ring.size() &&
+            std::equal(old->ring.begin(), old->ring.end(), block.ring.begin(),
+                       [](const Vec3& a, const Vec3& b) {
+                           return std::abs(a.x - b.x) <= 1e-9 && std::abs(a.y - b.y) <= 1e-9;
+                       });
         const bool marked = lotsOfBlockMarked(moved, block.id);
         if (same) {
             ++kept;
@@ -307,11 +330,12 @@ TEST(LotizacionRegenerate, BadInputLeavesTheMessagesAndEmptyOutputs)
              LotizacionBlock b = a;
              b.id = QStringLiteral("mz2");
              b.name = QStringLiteral("B");
-             b.ring = {lotizacionPoint(55, 10), lotizacionPoint(100, 10),
-                       lotizacionPoint(100, 60), lotizacionPoint(55, 60)};
+             b.ring = {lotizacionPoint(55, 10), lotizacionPoint(100, 10), lotizacionPoint(100, 60),
+                       lotizacionPoint(55, 60)};
              s.seed_blocks = {a, b};
          },
-         {QStringLiteral("Las manzanas A y B se superponen (250.000000 m²). Corrija sus linderos.")}},
+         {QStringLiteral(
+             "Las manzanas A y B se superponen (250.000000 m²). Corrija sus linderos.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,4 +420,62 @@ TEST(LotizacionRegenerate, AdaptiveLayoutStoresItsSearchAndReusesIt)
     LotizacionEngine::regenerate(s, {});
     EXPECT_NE(s.auto_layout.resolved_grid_key, key);
     EXPECT_NE(s.auto_layout.search_shift_long, 1.25);
+}
+
+TEST(LotizacionRegenerate, DegenerateDesignsGiveNoNaN)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LotizacionSession&)> change;
+    };
+    const QList<Case> cases{
+        {"axis of one repeated point",
+         [](LotizacionSession& s) {
+             s.road_axes[0].points = {lotizacionPoint(40, 40), lotizacionPoint(40, 40)};
+         }},
+        {"axis along a land edge",
+         [](LotizacionSession& s) {
+             s.road_axes[0].points = {lotizacionPoint(0, 0), lotizacionPoint(180, 0)};
+         }},
+        {"sliver land",
+         [](LotizacionSession& s) {
+             s.base_ring = {lotizacionPoint(0, 0), lotizacionPoint(180, 0),
+                            lotizacionPoint(180, 0.6)};
+             s.seed_blocks.clear();
+         }},
+        {"axes far outside the land",
+         [](LotizacionSession& s) {
+             for (LotizacionRoadAxis& a : s.road_axes)
+                 for (Vec3& p : a.points)
+                     p.x += 5000.0;
+         }},
+        {"rule of a tiny lot",
+         [](LotizacionSession& s) {
+             // Thousands of lots of 0.1 m² would only slow the test: a 20 × 10 m land.
+             s.base_ring = {lotizacionPoint(0, 0), lotizacionPoint(20, 0), lotizacionPoint(20, 10),
+                            lotizacionPoint(0, 10)};
+             s.seed_blocks[0].ring = s.base_ring;
+             s.seed_blocks[0].area = 200.0;
+             s.road_axes.clear();
+             s.rigid_blocks.clear();
+             s.seed_blocks[0].rule.frente_ideal = 0.1;
+             s.seed_blocks[0].rule.fondo_ideal = 0.1;
+             s.seed_blocks[0].rule.area_ideal = 0.1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LotizacionSession s = lotizacionSampleDesign();
+        c.change(s);
+        LotizacionEngine::regenerate(s, {});
+        for (const QList<LotizacionLotPreview>* list : {&s.lots, &s.remainders}) {
+            for (const LotizacionLotPreview& lot : *list) {
+                EXPECT_TRUE(finite(lot.ring)) << lot.id.toStdString();
+                EXPECT_TRUE(std::isfinite(lot.area)) << lot.id.toStdString();
+                EXPECT_TRUE(std::isfinite(lot.perimeter)) << lot.id.toStdString();
+            }
+        }
+        for (const LotizacionBlock& block : s.blocks)
+            EXPECT_TRUE(finite(block.ring) && std::isfinite(block.area)) << block.id.toStdString();
+    }
 }
