@@ -100,6 +100,11 @@ struct PolylineData {
 
     friend bool operator==(const PolylineData&, const PolylineData&) = default;
 
+    // One new vertex per point, in order (empty name, fresh identity), carrying bulge i
+    // when `bulges` holds one per point; the last vertex's bulge is always 0, so the
+    // closing side of a closed polyline comes out straight. Empty for no points.
+    QList<Vertex> vertexChain() const;
+
     bool isStreetProjection() const
     {
         return source_type == QLatin1String("street_projection") ||

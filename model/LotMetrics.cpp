@@ -24,10 +24,6 @@ namespace
 
 // Distances and widths at or below this are treated as zero (coordinate units).
 constexpr double kLinearTolerance = 1e-9;
-// Largest distance allowed between an arc and the chords that sample it.
-constexpr double kArcSampleSag = 0.01;
-constexpr int kMinArcPieces = 8;
-constexpr int kMaxArcPieces = 1024;
 // Extra scan lines tried on each side of the first one, spaced by 1/24 of the height.
 constexpr int kExtraScanLines = 12;
 constexpr double kScanSpacingDivisor = 24.0;
@@ -279,41 +275,6 @@ QPointF safeInteriorPoint(const QList<QPointF>& ring)
     return mean;
 }
 
-// The ring with every valid arc replaced by chords that stay within kArcSampleSag of it.
-QList<QPointF> sampleRing(const QList<Vertex>& vertices)
-{
-    const qsizetype n = vertices.size();
-    QList<QPointF> samples;
-    samples.reserve(n + 1);
-    samples.append(QPointF(vertices.first().pos.x, vertices.first().pos.y));
-    for (qsizetype i = 0; i < n; ++i) {
-        const Vertex& from = vertices[i];
-        const Vertex& to = vertices[(i + 1) % n];
-        const auto arc = sideArc(from, to);
-        if (!arc) {
-            samples.append(QPointF(to.pos.x, to.pos.y));
-            continue;
-        }
-        int pieces = kMinArcPieces;
-        if (arc->radius > kArcSampleSag) {
-            const double halfAngle = std::acos(1.0 - kArcSampleSag / arc->radius);
-            if (2.0 * halfAngle > kLinearTolerance) {
-                const double wanted = std::ceil(std::abs(arc->sweep) / (2.0 * halfAngle));
-                pieces = int(std::clamp(wanted, double(kMinArcPieces), double(kMaxArcPieces)));
-            }
-        }
-        for (int k = 1; k <= pieces; ++k) {
-            const double angle = arc->startAngle + (double(k) / pieces) * arc->sweep;
-            samples.append(QPointF(arc->center.x + arc->radius * std::cos(angle),
-                                   arc->center.y + arc->radius * std::sin(angle)));
-        }
-    }
-    const QPointF closing = samples.last() - samples.first();
-    if (std::hypot(closing.x(), closing.y()) <= kLinearTolerance)
-        samples.removeLast();
-    return samples;
-}
-
 } // namespace
 
 void Lot::recalcMetrics() const
@@ -388,7 +349,7 @@ void Lot::recalcMetrics() const
 
     std::optional<QPointF> anchor;
     if (anyCurvedSide) {
-        const QList<QPointF> samples = sampleRing(vertices);
+        const QList<QPointF> samples = sampledBulgeChainPoints(vertices, true);
         if (samples.size() >= 3)
             anchor = safeInteriorPoint(samples);
     }

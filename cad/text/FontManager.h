@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -14,8 +15,31 @@ namespace Velmo
 class FontManager
 {
 public:
+    // How a requested font name was answered.
+    enum Status {
+        Available = 0,
+        AvailableByFileName = 1,
+        ConfiguredSubstitution = 2,
+        AutomaticSubstitution = 3,
+        ShxStrokes = 4,
+    };
+
+    // The answer of resolve: the request trimmed, the installed family to draw with.
+    struct Resolution {
+        QString requested;
+        QString family;
+        Status status = Available;
+    };
+
     // Created on first use; callable from any thread.
     static FontManager& instance();
+
+    // The installed family that stands for `family`: the installed family of that name
+    // (letter case and surrounding blanks ignored, the installed spelling returned),
+    // else the family that Qt's font matching substitutes for it (fontconfig aliases,
+    // then the default font). A blank name stands for "Arial". Needs a
+    // QGuiApplication; callable from any thread.
+    Resolution resolve(const QString& family) const;
 
     // The change counter: 1 after construction, raised by one by databaseChanged().
     // Read without locking.

@@ -1,0 +1,54 @@
+#include "cad/text/FontManager.h"
+
+#include "testing/GuiTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+using Velmo::FontManager;
+
+namespace
+{
+
+class FontResolve : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { VelmoTest::ensureGuiApplication(); }
+};
+
+} // namespace
+
+TEST_F(FontResolve, InstalledFamilyKeepsItsSpelling)
+{
+    // The test machine has the Liberation fonts (fonts-liberation).
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Liberation Sans")));
+    const FontManager::Resolution r =
+        FontManager::instance().resolve(QStringLiteral("  liberation SANS "));
+    EXPECT_EQ(r.requested, QStringLiteral("liberation SANS"));
+    EXPECT_EQ(r.family, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(r.status, FontManager::Available);
+}
+
+TEST_F(FontResolve, MissingFamilyTakesQtsSubstitute)
+{
+    // Arial is not installed here; fontconfig's alias draws it with Liberation Sans.
+    ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Arial")));
+    const FontManager::Resolution arial = FontManager::instance().resolve(QStringLiteral("Arial"));
+    EXPECT_EQ(arial.family, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(arial.status, FontManager::AutomaticSubstitution);
+
+    // A blank name stands for Arial, with an empty request.
+    const FontManager::Resolution blank = FontManager::instance().resolve(QStringLiteral("  "));
+    EXPECT_TRUE(blank.requested.isEmpty());
+    EXPECT_EQ(blank.family, arial.family);
+
+    // A name nothing knows: whatever Qt draws it with, never empty.
+    const QString unknown = QStringLiteral("No Such Family 42");
+    const FontManager::Resolution r = FontManager::instance().resolve(unknown);
+    EXPECT_EQ(r.family, QFontInfo(QFont(unknown)).family());
+    EXPECT_FALSE(r.family.isEmpty());
+    EXPECT_EQ(r.status, FontManager::AutomaticSubstitution);
+}
