@@ -155,11 +155,13 @@ void BM_Regenerate20haCold(benchmark::State& state)
 }
 BENCHMARK(BM_Regenerate20haCold)->Unit(benchmark::kMillisecond);
 
-void BM_Regenerate20haAfterRoadEndMove(benchmark::State& state)
+// Regenerates the design and marks its lots, then times regenerations after the north
+// end of axis `axisId` moved 3 m east, with the stored layout search reused as during a
+// grip drag. "relaid" counts the blocks whose lots lost the mark (were generated again).
+void timeRoadEndMove(benchmark::State& state, Velmo::LotizacionSession settled,
+                     const QString& axisId)
 {
-    Velmo::LotizacionSession settled = design20ha();
     Velmo::LotizacionEngine::regenerate(settled, {});
-    // A lot keeps this mark only when its block reuses its previous lots.
     for (Velmo::LotizacionLotPreview& lot : settled.lots)
         lot.quality_warning = QStringLiteral("previo");
     Velmo::LotizacionEngineOptions drag;
@@ -168,8 +170,9 @@ void BM_Regenerate20haAfterRoadEndMove(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         session = settled;
-        // The north end of the second north-south axis moves 3 m east.
-        session.road_axes[1].points.last().x += 3.0;
+        for (Velmo::LotizacionRoadAxis& axis : session.road_axes)
+            if (axis.id == axisId)
+                axis.points.last().x += 3.0;
         state.ResumeTiming();
         Velmo::LotizacionEngine::regenerate(session, drag);
         benchmark::DoNotOptimize(session.lots.size());
@@ -180,6 +183,11 @@ void BM_Regenerate20haAfterRoadEndMove(benchmark::State& state)
             relaid.insert(lot.block_id);
     state.counters["blocks"] = double(session.blocks.size());
     state.counters["relaid"] = double(relaid.size());
+}
+
+void BM_Regenerate20haAfterRoadEndMove(benchmark::State& state)
+{
+    timeRoadEndMove(state, design20ha(), QStringLiteral("ns2"));
 }
 BENCHMARK(BM_Regenerate20haAfterRoadEndMove)->Unit(benchmark::kMillisecond);
 
@@ -220,30 +228,8 @@ BENCHMARK(BM_Adaptive20haSearch)->Unit(benchmark::kMillisecond);
 
 void BM_Adaptive20haReuseAfterRoadEndMove(benchmark::State& state)
 {
-    Velmo::LotizacionSession settled = adaptiveDesign20ha();
-    Velmo::LotizacionEngine::regenerate(settled, {});
-    for (Velmo::LotizacionLotPreview& lot : settled.lots)
-        lot.quality_warning = QStringLiteral("previo");
-    Velmo::LotizacionEngineOptions drag;
-    drag.reuseAdaptiveSearch = true;
-    Velmo::LotizacionSession session;
-    for (auto _ : state) {
-        state.PauseTiming();
-        session = settled;
-        // The user's road: its north end moves 3 m east (the search key changes).
-        for (Velmo::LotizacionRoadAxis& axis : session.road_axes)
-            if (axis.id == QStringLiteral("propia"))
-                axis.points.last().x += 3.0;
-        state.ResumeTiming();
-        Velmo::LotizacionEngine::regenerate(session, drag);
-        benchmark::DoNotOptimize(session.lots.size());
-    }
-    QSet<QString> relaid;
-    for (const Velmo::LotizacionLotPreview& lot : session.lots)
-        if (lot.quality_warning != QStringLiteral("previo"))
-            relaid.insert(lot.block_id);
-    state.counters["blocks"] = double(session.blocks.size());
-    state.counters["relaid"] = double(relaid.size());
+    // The user's road moves: the search key changes, the stored search is reused.
+    timeRoadEndMove(state, adaptiveDesign20ha(), QStringLiteral("propia"));
 }
 BENCHMARK(BM_Adaptive20haReuseAfterRoadEndMove)->Unit(benchmark::kMillisecond);
 

@@ -92,17 +92,8 @@ void measureBlocks(AportePlacementContext& context, const Vec3& d)
             context.blocks.append(info);
             continue;
         }
-        double dMin = kUnlimited, dMax = -kUnlimited, nMin = kUnlimited, nMax = -kUnlimited;
-        for (const Vec3& p : ring) {
-            const double sd = p.x * d.x + p.y * d.y;
-            const double sn = p.x * n.x + p.y * n.y;
-            dMin = std::min(dMin, sd);
-            dMax = std::max(dMax, sd);
-            nMin = std::min(nMin, sn);
-            nMax = std::max(nMax, sn);
-        }
-        const double ed = dMax - dMin;
-        const double en = nMax - nMin;
+        const double ed = projectedExtent(ring, d).length();
+        const double en = projectedExtent(ring, n).length();
         info.axis = ed >= en ? d : n;
         info.width = std::min(ed, en);
         info.fill = ed * en > 1e-9 ? block.area / (ed * en) : 0.0;

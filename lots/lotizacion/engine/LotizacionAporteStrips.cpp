@@ -10,6 +10,18 @@
 namespace Velmo::lotengine
 {
 
+ProjectedExtent projectedExtent(const QList<Vec3>& ring, const Vec3& axis)
+{
+    ProjectedExtent e{std::numeric_limits<double>::infinity(),
+                      -std::numeric_limits<double>::infinity()};
+    for (const Vec3& p : ring) {
+        const double s = p.x * axis.x + p.y * axis.y;
+        e.min = std::min(e.min, s);
+        e.max = std::max(e.max, s);
+    }
+    return e;
+}
+
 QList<Vec3> bandRectangle(const Vec3& axis, double s0, double s1, double tMin, double tMax)
 {
     const double lo = std::min(s0, s1);
@@ -29,16 +41,9 @@ QList<Vec3> carveStrip(AporteBlockState& block, double target, double minDepth,
         return {};
     const Vec3& u = block.axis;
     const Vec3 n{-u.y, u.x, 0};
-    double sMin = std::numeric_limits<double>::infinity(), sMax = -sMin;
-    double tMin = sMin, tMax = -sMin;
-    for (const Vec3& p : ring) {
-        const double s = p.x * u.x + p.y * u.y;
-        const double t = p.x * n.x + p.y * n.y;
-        sMin = std::min(sMin, s);
-        sMax = std::max(sMax, s);
-        tMin = std::min(tMin, t);
-        tMax = std::max(tMax, t);
-    }
+    const ProjectedExtent along = projectedExtent(ring, u);
+    const ProjectedExtent across = projectedExtent(ring, n);
+    const double sMin = along.min, sMax = along.max, tMin = across.min, tMax = across.max;
     const double length = sMax - sMin;
     const double sa = u.x * anchor.x() + u.y * anchor.y();
     const bool fromMax = std::abs(sa - sMin) >= std::abs(sa - sMax);

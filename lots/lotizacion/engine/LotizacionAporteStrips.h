@@ -27,6 +27,15 @@ struct AporteBlockState {
 
 // The rectangle between axis positions s0 and s1 across the cross range [tMin, tMax]
 // widened by 5 m on both sides.
+// The smallest and largest projection p·axis (plan) of the ring's points; (+∞, −∞) for an
+// empty ring.
+struct ProjectedExtent {
+    double min = 0.0;
+    double max = 0.0;
+    double length() const { return max - min; }
+};
+ProjectedExtent projectedExtent(const QList<Vec3>& ring, const Vec3& axis);
+
 QList<Vec3> bandRectangle(const Vec3& axis, double s0, double s1, double tMin, double tMax);
 
 // Cuts a strip of about `target` m² (at least `minDepth` m deep) from the block's

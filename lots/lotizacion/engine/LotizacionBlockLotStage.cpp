@@ -6,6 +6,7 @@
 #include "lots/lotizacion/LotizacionGeometry.h"
 #include "lots/lotizacion/engine/LotizacionBlockLotCache.h"
 #include "lots/lotizacion/engine/LotizacionBlockLots.h"
+#include "lots/lotizacion/engine/LotizacionBlockQueries.h"
 #include "lots/lotizacion/engine/LotizacionCurvedFront.h"
 #include "lots/lotizacion/engine/LotizacionEngine.h"
 #include "lots/lotizacion/engine/LotizacionFrontCells.h"
@@ -34,11 +35,6 @@ using Ring = QList<Vec3>;
 double absoluteArea(const Ring& ring)
 {
     return std::abs(lotizacionPolygonArea(ring));
-}
-
-Vec3 pointOf(const QPointF& p)
-{
-    return Vec3{p.x(), p.y(), 0.0};
 }
 
 QString provisionalId(const QString& blockId, qsizetype k)
@@ -86,26 +82,27 @@ Ring singleUnion(const Ring& a, const Ring& b)
     return u.size() == 1 ? u.first() : Ring{};
 }
 
-// The previous block that stood where the block stands: the first whose ring holds the
-// block's centroid, else the one whose centroid is nearest.
-const LotizacionBlock* previousBlockOf(const QList<LotizacionBlock>& previous,
-                                       const LotizacionBlock& block)
+// Among the candidates that join the piece into one ring, the one whose union is the
+// smallest and below `bound` m² (the first on ties): its index, and the union in
+// `joined`; −1 when none qualifies.
+template <typename RingOf>
+qsizetype smallestJoin(const Ring& piece, qsizetype count, RingOf ringOf, double bound,
+                       Ring* joined)
 {
-    const Vec3 c = pointOf(block.centroid());
-    for (const LotizacionBlock& p : previous)
-        if (pointInRing(c, p.ring))
-            return &p;
-    const LotizacionBlock* nearest = nullptr;
-    double best = 0.0;
-    for (const LotizacionBlock& p : previous) {
-        const QPointF pc = p.centroid();
-        const double d = (pc.x() - c.x) * (pc.x() - c.x) + (pc.y() - c.y) * (pc.y() - c.y);
-        if (!nearest || d < best) {
-            nearest = &p;
-            best = d;
+    double best = bound;
+    qsizetype bestIndex = -1;
+    for (qsizetype k = 0; k < count; ++k) {
+        const Ring u = singleUnion(piece, ringOf(k));
+        if (u.isEmpty())
+            continue;
+        const double a = absoluteArea(u);
+        if (a < best) {
+            best = a;
+            bestIndex = k;
+            *joined = u;
         }
     }
-    return nearest;
+    return bestIndex;
 }
 
 // Everything one block's lot step reads from the pass.
@@ -189,20 +186,10 @@ bool curvedFrontLayout(const StageContext& c, const LotizacionBlock& block,
     QList<LotizacionLotPreview>& remainders = c.session.remainders;
     for (qsizetype j = remainders.size() - 1; j >= firstRemnant; --j) {
         const Ring q = lotizacionNormalizeRing(remainders[j].ring);
-        double best = 2.0 * m + 1e-6;
-        qsizetype bestLot = -1;
         Ring bestRing;
-        for (qsizetype k = 0; k < lots.size(); ++k) {
-            const Ring u = singleUnion(q, lots[k].ring);
-            if (u.isEmpty())
-                continue;
-            const double a = absoluteArea(u);
-            if (a < best) {
-                best = a;
-                bestLot = k;
-                bestRing = u;
-            }
-        }
+        const qsizetype bestLot = smallestJoin(
+            q, lots.size(), [&lots](qsizetype k) { return lots[k].ring; }, 2.0 * m + 1e-6,
+            &bestRing);
         if (bestLot < 0)
             continue;
         lots[bestLot] =
@@ -318,20 +305,10 @@ void splitOversizeLots(const StageContext& c, const LotizacionBlock& block,
         for (const Ring& extra : extras) {
             if (!accepted)
                 break;
-            double best = 2.0 * target + 1e-6;
-            qsizetype bestPiece = -1;
             Ring bestRing;
-            for (qsizetype k = 0; k < pieces.size(); ++k) {
-                const Ring u = singleUnion(extra, pieces[k]);
-                if (u.isEmpty())
-                    continue;
-                const double a = absoluteArea(u);
-                if (a < best) {
-                    best = a;
-                    bestPiece = k;
-                    bestRing = u;
-                }
-            }
+            const qsizetype bestPiece = smallestJoin(
+                extra, pieces.size(), [&pieces](qsizetype k) { return pieces[k]; },
+                2.0 * target + 1e-6, &bestRing);
             if (bestPiece < 0)
                 accepted = false;
             else
@@ -591,7 +568,7 @@ void blockLots(const StageContext& c, qsizetype i)
 
     LotizacionLotRule r = block.rule;
     const bool automatic = r.mode == LotizacionLotMode::Auto && !edgeChosenInPass;
-    const LotizacionBlock* previous = previousBlockOf(c.pass.previousBlocks, block);
+    const LotizacionBlock* previous = bestMatchingBlock(c.pass.previousBlocks, block.centroid());
     const bool reuse = !divided && previous && !previous->lot_cache_key.isEmpty() &&
                        previous->lot_cache_key == block.lot_cache_key &&
                        sameRing(previous->ring, block.ring) &&

@@ -38,24 +38,24 @@ void applyBlockTemplate(LotizacionBlock& target, const LotizacionBlock& source,
         target.name = source.name;
 }
 
-const LotizacionBlock* bestRuleSourceBlock(const QList<LotizacionBlock>& blocks,
-                                           const QPointF& point)
+namespace
 {
-    const auto eligible = [](const LotizacionBlock& b) {
-        return b.has_rule && b.uso_entry_index < 0 &&
-               (b.rule.mode == LotizacionLotMode::Auto ||
-                b.rule.mode == LotizacionLotMode::DesdeBorde ||
-                b.rule.mode == LotizacionLotMode::LoteUnico);
-    };
+
+// The first accepted block whose ring holds the point, else the accepted block whose
+// centroid lies nearest (the first on ties); null when no block is accepted.
+template <typename Accept>
+const LotizacionBlock* blockAtOrNearest(const QList<LotizacionBlock>& blocks, const QPointF& point,
+                                        Accept accept)
+{
     const Vec3 p{point.x(), point.y(), 0};
     for (const LotizacionBlock& b : blocks) {
-        if (eligible(b) && pointInRing(p, b.ring))
+        if (accept(b) && pointInRing(p, b.ring))
             return &b;
     }
     const LotizacionBlock* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const LotizacionBlock& b : blocks) {
-        if (!eligible(b))
+        if (!accept(b))
             continue;
         const QPointF c = b.centroid();
         const double d =
@@ -68,25 +68,22 @@ const LotizacionBlock* bestRuleSourceBlock(const QList<LotizacionBlock>& blocks,
     return best;
 }
 
+} // namespace
+
+const LotizacionBlock* bestRuleSourceBlock(const QList<LotizacionBlock>& blocks,
+                                           const QPointF& point)
+{
+    return blockAtOrNearest(blocks, point, [](const LotizacionBlock& b) {
+        return b.has_rule && b.uso_entry_index < 0 &&
+               (b.rule.mode == LotizacionLotMode::Auto ||
+                b.rule.mode == LotizacionLotMode::DesdeBorde ||
+                b.rule.mode == LotizacionLotMode::LoteUnico);
+    });
+}
+
 const LotizacionBlock* bestMatchingBlock(const QList<LotizacionBlock>& blocks, const QPointF& point)
 {
-    const Vec3 p{point.x(), point.y(), 0};
-    for (const LotizacionBlock& b : blocks) {
-        if (pointInRing(p, b.ring))
-            return &b;
-    }
-    const LotizacionBlock* best = nullptr;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (const LotizacionBlock& b : blocks) {
-        const QPointF c = b.centroid();
-        const double d =
-            (c.x() - point.x()) * (c.x() - point.x()) + (c.y() - point.y()) * (c.y() - point.y());
-        if (!best || d < bestDistance) {
-            best = &b;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return blockAtOrNearest(blocks, point, [](const LotizacionBlock&) { return true; });
 }
 
 } // namespace lotengine

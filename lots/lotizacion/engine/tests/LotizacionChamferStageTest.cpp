@@ -22,16 +22,6 @@ namespace
 
 const QList<Vec3> kLand = utmRect(0, 0, 100, 100);
 
-LotizacionRoadAxis axisOf(const QString& id, const QList<Vec3>& local, double width)
-{
-    LotizacionRoadAxis a;
-    a.id = id;
-    a.name = "Calle " + id;
-    a.points = utm(local);
-    a.width = width;
-    return a;
-}
-
 LotizacionRoadPreview roadOf(const QString& id, const QList<Vec3>& polygon, double width = 10.0)
 {
     LotizacionRoadPreview r;

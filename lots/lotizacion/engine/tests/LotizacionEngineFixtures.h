@@ -7,6 +7,7 @@
 #include "lots/lotizacion/LotizacionBlocks.h"
 #include "lots/lotizacion/LotizacionGeometry.h"
 #include "lots/lotizacion/LotizacionPreviews.h"
+#include "lots/lotizacion/LotizacionRoadAxis.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,17 @@ inline QList<Vec3> utm(const QList<Vec3>& local)
     for (const Vec3& p : local)
         out.append(Vec3{kE + p.x, kN + p.y, p.z});
     return out;
+}
+
+// A road axis through local points (metres from the fixtures' origin), named "Calle <id>".
+inline LotizacionRoadAxis axisOf(const QString& id, const QList<Vec3>& local, double width)
+{
+    LotizacionRoadAxis a;
+    a.id = id;
+    a.name = "Calle " + id;
+    a.points = utm(local);
+    a.width = width;
+    return a;
 }
 
 inline LotizacionBlock blockWith(const QString& id, const QList<Vec3>& ring)

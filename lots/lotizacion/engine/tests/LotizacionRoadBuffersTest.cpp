@@ -14,16 +14,6 @@ using namespace Velmo::lotfixtures;
 namespace
 {
 
-LotizacionRoadAxis axisOf(const QString& id, const QList<Vec3>& local, double width)
-{
-    LotizacionRoadAxis a;
-    a.id = id;
-    a.name = "Calle " + id;
-    a.points = utm(local);
-    a.width = width;
-    return a;
-}
-
 // The buffer's extent in land coordinates (the frame's origin is the land's first point).
 QRectF extent(const QPainterPath& path)
 {

@@ -18,16 +18,6 @@ using namespace Velmo::lotfixtures;
 namespace
 {
 
-LotizacionRoadAxis axisOf(const QString& id, const QList<Vec3>& local, double width)
-{
-    LotizacionRoadAxis a;
-    a.id = id;
-    a.name = "Calle " + id;
-    a.points = utm(local);
-    a.width = width;
-    return a;
-}
-
 const LotizacionRoadAxis* axisById(const LotizacionSession& session, const QString& id)
 {
     for (const LotizacionRoadAxis& a : session.road_axes)
