@@ -479,3 +479,60 @@ TEST(LotizacionRegenerate, DegenerateDesignsGiveNoNaN)
             EXPECT_TRUE(finite(block.ring) && std::isfinite(block.area)) << block.id.toStdString();
     }
 }
+
+TEST(LotizacionRegenerate, RectangularLandLaysTheStreetGridItsSignatureNames)
+{
+    LotizacionSession s;
+    s.base_ring = {lotizacionPoint(0, 0), lotizacionPoint(220, 0), lotizacionPoint(220, 160),
+                   lotizacionPoint(0, 160)};
+    s.street_front_base_edge_indices = {0};
+    LotizacionBlock seed;
+    seed.id = QStringLiteral("semilla");
+    seed.ring = s.base_ring;
+    seed.area = 220.0 * 160.0;
+    seed.has_rule = true;
+    seed.custom_rule = true;
+    seed.rule = rule8x20();
+    s.seed_blocks = {seed};
+    LotizacionAutoLayout& layout = s.auto_layout;
+    layout.auto_streets = true;
+    layout.auto_orientation = false;
+    layout.orientation_deg = 0.0;
+    layout.lots_per_row = 10;
+    layout.lot_rule = rule8x20();
+
+    LotizacionEngine::regenerate(s, {});
+    ASSERT_TRUE(s.validation_messages.isEmpty());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^R(\\d+)C(\\d+)P0$")).match(layout.grid_signature);
+    ASSERT_TRUE(m.hasMatch()) << layout.grid_signature.toStdString();
+    const int rows = m.captured(1).toInt();
+    const int columns = m.captured(2).toInt();
+    ASSERT_GE(rows * columns, 2);
+
+    // One keyed street between consecutive rows ("L%1") and between columns ("T%1").
+    QSet<QString> longitudinal;
+    QSet<QString> transversal;
+    for (const LotizacionRoadAxis& axis : s.road_axes) {
+        if (axis.auto_key.startsWith('L'))
+            longitudinal.insert(axis.auto_key.section('.', 0, 0));
+        else if (axis.auto_key.startsWith('T'))
+            transversal.insert(axis.auto_key.section('.', 0, 0));
+    }
+    EXPECT_EQ(longitudinal.size(), rows - 1);
+    EXPECT_EQ(transversal.size(), columns - 1);
+
+    // A block in every cell of the grid, each with its lots, none reaching a street.
+    int lotted = 0;
+    for (const LotizacionBlock& block : s.blocks) {
+        const bool hasLots =
+            std::any_of(s.lots.begin(), s.lots.end(),
+                        [&block](const LotizacionLotPreview& l) { return l.block_id == block.id; });
+        lotted += hasLots ? 1 : 0;
+    }
+    EXPECT_GE(lotted, rows * columns);
+    QList<QList<Vec3>> lotRings;
+    for (const LotizacionLotPreview& lot : s.lots)
+        lotRings.append(drawn(lot));
+    EXPECT_LE(clippedArea(PolygonBooleanOp::Intersection, lotRings, roadRings(s)), 0.5);
+}
