@@ -157,22 +157,17 @@ QStringList Lot::computePathIds(const QString& startId, const QString& endId) co
     return walkIds(vertices, s, e, forward <= backward ? 1 : -1);
 }
 
-QStringList Lot::computeLinderoPathIds(const QString& name) const
+QStringList linderoPathIds(const Lot& lot, const LinderoInfo& lindero)
 {
-    const auto it = linderos.constFind(name);
-    if (it == linderos.cend())
-        return {};
-    const LinderoInfo& lindero = it.value();
-
-    const QStringList forward = computePathIdsFollowingRing(lindero.start_id, lindero.end_id);
+    const QStringList forward = lot.computePathIdsFollowingRing(lindero.start_id, lindero.end_id);
     if (forward.size() < 2)
         return forward;
-    const qsizetype n = vertices.size();
+    const qsizetype n = lot.vertices.size();
     if (lindero.tramos < 1 || lindero.start_id == lindero.end_id ||
         n - (forward.size() - 1) != lindero.tramos)
         return forward;
 
-    QStringList backward = computePathIdsFollowingRing(lindero.end_id, lindero.start_id);
+    QStringList backward = lot.computePathIdsFollowingRing(lindero.end_id, lindero.start_id);
     std::reverse(backward.begin(), backward.end());
     if (forward.size() != lindero.tramos + 1)
         return backward;
@@ -181,11 +176,60 @@ QStringList Lot::computeLinderoPathIds(const QString& name) const
     if (lindero.distancia <= 0.0)
         return forward;
     const Lot::SegmentLengthFn measure = InjectedMeasure::segmentLengthFn();
-    const double forwardLength = linderoPathLength(*this, forward, -1, measure);
-    const double backwardLength = linderoPathLength(*this, backward, -1, measure);
+    const double forwardLength = linderoPathLength(lot, forward, -1, measure);
+    const double backwardLength = linderoPathLength(lot, backward, -1, measure);
     if (std::abs(backwardLength - lindero.distancia) < std::abs(forwardLength - lindero.distancia))
         return backward;
     return forward;
+}
+
+QStringList Lot::computeLinderoPathIds(const QString& name) const
+{
+    const auto it = linderos.constFind(name);
+    if (it == linderos.cend())
+        return {};
+    return linderoPathIds(*this, it.value());
+}
+
+QList<SubtramoInfo> Lot::normalizeSubtramosList(const QStringList& pathIds,
+                                                const QList<SubtramoInfo>& subtramos,
+                                                const QString& defaultColindante) const
+{
+    if (pathIds.size() < 2)
+        return {};
+    QHash<QString, int> position;
+    for (int i = 0; i < int(pathIds.size()); ++i)
+        position.insert(pathIds.at(i), i);
+
+    QList<SubtramoInfo> kept;
+    for (const SubtramoInfo& proposed : subtramos) {
+        const int s = position.value(proposed.start_id, -1);
+        const int e = position.value(proposed.end_id, -1);
+        if (s < 0 || e < 0 || s >= e)
+            continue;
+        SubtramoInfo copy;
+        copy.start_id = proposed.start_id;
+        copy.end_id = proposed.end_id;
+        copy.colindante = proposed.colindante.trimmed();
+        if (copy.colindante.isEmpty())
+            copy.colindante = defaultColindante;
+        kept.append(copy);
+    }
+    std::sort(kept.begin(), kept.end(), [&position](const SubtramoInfo& a, const SubtramoInfo& b) {
+        return position.value(a.start_id, 1000000) < position.value(b.start_id, 1000000);
+    });
+
+    bool chained = !kept.isEmpty() && kept.first().start_id == pathIds.first() &&
+                   kept.last().end_id == pathIds.last();
+    for (qsizetype i = 0; chained && i + 1 < kept.size(); ++i)
+        chained = kept.at(i).end_id == kept.at(i + 1).start_id;
+    if (chained)
+        return kept;
+    SubtramoInfo whole;
+    whole.start_id = pathIds.first();
+    whole.end_id = pathIds.last();
+    whole.colindante = defaultColindante;
+    return {whole};
 }
 
 bool Lot::assignWholeLinderoColindante(const QString& name, const QString& colindante,

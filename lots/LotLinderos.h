@@ -25,4 +25,11 @@ namespace Velmo
 double linderoPathLength(const Lot& lot, const QStringList& pathIds, int decimals,
                          const Lot::SegmentLengthFn& lengthFn);
 
+// The vertex-id path of a lindero from its start to its end: the forward walk, or the
+// backward one when only that way has `tramos` sides; when both have, the one whose
+// unrounded length (injected measure) is closer to `distancia` (forward when
+// `distancia` <= 0 or on a tie). Equal ids, `tramos` <= 0 or a forward path of fewer
+// than two ids give the forward path.
+QStringList linderoPathIds(const Lot& lot, const LinderoInfo& lindero);
+
 } // namespace Velmo

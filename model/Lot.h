@@ -360,6 +360,13 @@ public:
     // `distancia`, the forward one when `distancia` <= 0 or on a tie. Empty when there
     // is no such lindero.
     QStringList computeLinderoPathIds(const QString& name) const;
+    // Fits proposed subtramos to a lindero's vertex-id path: keeps those whose ids lie on
+    // the path start before end (text trimmed, else `defaultColindante`; length 0), in
+    // path order; when they do not chain from the first id to the last, one subtramo
+    // over the whole path with the default text. Empty for fewer than two ids.
+    QList<SubtramoInfo> normalizeSubtramosList(const QStringList& pathIds,
+                                               const QList<SubtramoInfo>& subtramos,
+                                               const QString& defaultColindante) const;
     // Gives the whole lindero `name` the trimmed neighbour text, locks it as "manual"
     // at `timestampMs` (ms since the epoch), drops its subtramos and writes the text
     // for every side of its path into `colindantes_por_tramo`. `severalSubtramos`
