@@ -95,8 +95,13 @@ void expectEqualPartition(const Lot& lot, const QList<QList<Vec3>>& rings, int p
     for (int k = 0; k < parts; ++k) {
         SCOPED_TRACE(k);
         ASSERT_GE(rings[k].size(), 3);
-        for (const Vec3& p : rings[k])
+        for (qsizetype i = 0; i < rings[k].size(); ++i) {
+            const Vec3& p = rings[k][i];
+            const Vec3& q = rings[k][(i + 1) % rings[k].size()];
             EXPECT_EQ(p.z, 0.0);
+            // No repeated point, the closing one included.
+            EXPECT_GT(std::hypot(q.x - p.x, q.y - p.y), 1e-6) << "point " << i;
+        }
         const double partArea = shoelace(rings[k]);
         sum += partArea;
         EXPECT_NEAR(partArea, area / parts, areaTolerance);
