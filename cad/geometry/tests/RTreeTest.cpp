@@ -103,9 +103,20 @@ TEST(RTreeTest, NinthInsertionSplitsTheLeafUnderANewRoot)
     const int right = root->branch[1].child->count;
     EXPECT_EQ(left + right, 9);
     EXPECT_TRUE((left == 4 && right == 5) || (left == 5 && right == 4)) << left << "/" << right;
-    // The quadratic split puts the two most wasteful seeds (the far ends) apart.
+    // The quadratic split seeds the groups with the far ends (0 stays in the old leaf)
+    // and then keeps each side of the row together.
     EXPECT_EQ(checkNode(root, true), 9);
-    EXPECT_EQ(sorted(searchBox(tree, -1, -1, 100, 2)), QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QList<int> leftIds, rightIds;
+    for (int i = 0; i < left; ++i)
+        leftIds.append(root->branch[0].child->branch[i].data);
+    for (int i = 0; i < right; ++i)
+        rightIds.append(root->branch[1].child->branch[i].data);
+    EXPECT_TRUE(leftIds.contains(0));
+    EXPECT_TRUE(rightIds.contains(8));
+    EXPECT_LT(*std::max_element(leftIds.begin(), leftIds.end()),
+              *std::min_element(rightIds.begin(), rightIds.end()));
+    // A search visits the first child's entries, in slot order, before the second's.
+    EXPECT_EQ(searchBox(tree, -1, -1, 100, 2), leftIds + rightIds);
 }
 
 TEST(RTreeTest, QueriesAreInclusiveAndVisitInDepthFirstBranchOrder)
