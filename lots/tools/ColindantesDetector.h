@@ -1,14 +1,18 @@
 #pragma once
 
+#include "cad/geometry/OrderedBoundsIndex.h"
 #include "lots/ColindanteText.h"
 #include "model/Lot.h"
 
 #include <QList>
+
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <algorithm>
+#include <memory>
 
 #include <cstdint>
 #include <utility>
@@ -44,19 +48,31 @@ struct ColindantesDetectionParams {
     double textMaxDistance = 0.0; // m; <= 1e-6 means automatic
 };
 
-// Lot indices by lot bounds. Ids whose rectangle is not usable (not finite or huge) are
-// returned by every query; a query rectangle that is not usable returns every id.
+// Lot indices by lot bounds, over the shared ordered bounds index: answers ascending,
+// each id once; ids whose rectangle is not usable (not finite or huge) are returned by
+// every query, and a query rectangle that is not usable returns every id.
 class LotBoundsIndex
 {
 public:
-    void reset(int count);
-    void insert(int id, const QRectF& bounds);
-    QList<int> query(const QRectF& rect) const; // ascending, each once
+    void reset(int count)
+    {
+        m_index = std::make_unique<OrderedBoundsIndex>();
+        m_index->idCount = std::max(count, 0);
+    }
+    void insert(int id, const QRectF& bounds)
+    {
+        if (!m_index)
+            reset(0);
+        m_index->insert(id, bounds);
+    }
+    QList<int> query(const QRectF& rect) const
+    {
+        return m_index ? m_index->query(rect) : QList<int>{};
+    }
 
 private:
-    int m_count = 0;
-    QList<std::pair<int, QRectF>> m_boxes;
-    QList<int> m_unusable;
+    // Held by pointer: the tree cannot be copied, and the index moves with its owner.
+    std::unique_ptr<OrderedBoundsIndex> m_index;
 };
 
 // Outward unit normal of ring segment `index` (chord), (0, 0) when there is none;

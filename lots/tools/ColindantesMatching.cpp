@@ -10,33 +10,6 @@ namespace Velmo
 namespace
 {
 
-bool usable(double v)
-{
-    return std::isfinite(v) && std::abs(v) < 1e100;
-}
-
-struct Box {
-    double x0, y0, x1, y1;
-};
-
-// The normalised rectangle widened outward by one unit in the last place on every side.
-Box widened(const QRectF& r)
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    const double xa = std::min(r.x(), r.x() + r.width());
-    const double xb = std::max(r.x(), r.x() + r.width());
-    const double ya = std::min(r.y(), r.y() + r.height());
-    const double yb = std::max(r.y(), r.y() + r.height());
-    return {std::nextafter(xa, -inf), std::nextafter(ya, -inf), std::nextafter(xb, inf),
-            std::nextafter(yb, inf)};
-}
-
-bool rectUsable(const QRectF& r)
-{
-    return usable(r.x()) && usable(r.y()) && usable(r.x() + r.width()) &&
-           usable(r.y() + r.height());
-}
-
 double dist2(const Vec3& p, const Vec3& q)
 {
     const double dx = p.x - q.x;
@@ -93,41 +66,6 @@ int lotSegmentCount(const Lot& lot)
     if (n < 2)
         return 0;
     return n == 2 ? 1 : n;
-}
-
-void LotBoundsIndex::reset(int count)
-{
-    m_count = std::max(count, 0);
-    m_boxes.clear();
-    m_unusable.clear();
-}
-
-void LotBoundsIndex::insert(int id, const QRectF& bounds)
-{
-    if (rectUsable(bounds))
-        m_boxes.append({id, bounds});
-    else
-        m_unusable.append(id);
-}
-
-QList<int> LotBoundsIndex::query(const QRectF& rect) const
-{
-    QList<int> ids;
-    if (!rectUsable(rect)) {
-        for (int i = 0; i < m_count; ++i)
-            ids.append(i);
-        return ids;
-    }
-    ids = m_unusable;
-    const Box q = widened(rect);
-    for (const auto& [id, bounds] : m_boxes) {
-        const Box b = widened(bounds);
-        if (b.x0 <= q.x1 && q.x0 <= b.x1 && b.y0 <= q.y1 && q.y0 <= b.y1)
-            ids.append(id);
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
 }
 
 bool ColindantesDetector::isEligible(const Lot& lot)
