@@ -156,6 +156,27 @@ ColindantesDetector::normalizeDegenerateCardinalSegments(const QList<CardinalSeg
     return result;
 }
 
+// The lindero measured again on the lot's current ring between its stored end points,
+// keeping its neighbour type, lock and sub-stretches; none when the ends are gone.
+static std::optional<LinderoInfo> remeasured(const Lot& lot, const LinderoInfo& previous,
+                                             int decimals)
+{
+    std::optional<LinderoInfo> record = lot.buildLinderoInfo(
+        previous.start_id, previous.end_id, previous.colindante, decimals, Lot::SegmentLengthFn());
+    if (!record)
+        return std::nullopt;
+    record->tipo_colindante = previous.tipo_colindante;
+    record->colindante_locked = previous.colindante_locked;
+    record->colindante_locked_reason = previous.colindante_locked_reason;
+    record->colindante_locked_ts = previous.colindante_locked_ts;
+    const QStringList path = linderoPathIds(lot, previous);
+    measure(lot, path, decimals, *record);
+    if (!previous.subtramos.isEmpty())
+        record->subtramos =
+            lot.normalizeSubtramosList(path, previous.subtramos, previous.colindante);
+    return record;
+}
+
 void ColindantesDetector::assignLinderos(Lot& lot, CardinalDir /*front*/, int decimals,
                                          ColindantesTextCaseMode caseMode)
 {
@@ -229,21 +250,8 @@ void ColindantesDetector::assignLinderos(Lot& lot, CardinalDir /*front*/, int de
         const LinderoInfo& previous = it.value();
         if (!isProtected(previous) && previous.subtramos.isEmpty())
             continue;
-        std::optional<LinderoInfo> record =
-            lot.buildLinderoInfo(previous.start_id, previous.end_id, previous.colindante, decimals,
-                                 Lot::SegmentLengthFn());
-        if (!record)
-            continue;
-        record->tipo_colindante = previous.tipo_colindante;
-        record->colindante_locked = previous.colindante_locked;
-        record->colindante_locked_reason = previous.colindante_locked_reason;
-        record->colindante_locked_ts = previous.colindante_locked_ts;
-        const QStringList path = linderoPathIds(lot, previous);
-        measure(lot, path, decimals, *record);
-        if (!previous.subtramos.isEmpty())
-            record->subtramos =
-                lot.normalizeSubtramosList(path, previous.subtramos, previous.colindante);
-        fresh.insert(it.key(), *record);
+        if (std::optional<LinderoInfo> record = remeasured(lot, previous, decimals))
+            fresh.insert(it.key(), *record);
     }
 
     if (haveCorners) {
@@ -267,21 +275,8 @@ void ColindantesDetector::refreshExistingLinderos(Lot& lot, int decimals)
         const LinderoInfo& previous = it.value();
         if (previous.start_id.trimmed().isEmpty() || previous.end_id.trimmed().isEmpty())
             continue;
-        std::optional<LinderoInfo> record =
-            lot.buildLinderoInfo(previous.start_id, previous.end_id, previous.colindante, decimals,
-                                 Lot::SegmentLengthFn());
-        if (!record)
-            continue;
-        record->tipo_colindante = previous.tipo_colindante;
-        record->colindante_locked = previous.colindante_locked;
-        record->colindante_locked_reason = previous.colindante_locked_reason;
-        record->colindante_locked_ts = previous.colindante_locked_ts;
-        const QStringList path = linderoPathIds(lot, previous);
-        measure(lot, path, decimals, *record);
-        if (!previous.subtramos.isEmpty())
-            record->subtramos =
-                lot.normalizeSubtramosList(path, previous.subtramos, previous.colindante);
-        fresh.insert(it.key(), *record);
+        if (std::optional<LinderoInfo> record = remeasured(lot, previous, decimals))
+            fresh.insert(it.key(), *record);
     }
     lot.linderos = fresh;
 }

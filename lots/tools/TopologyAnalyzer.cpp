@@ -534,62 +534,90 @@ private:
         }
     }
 
+    // Visits every pair of segments k < q whose boxes, padded by `pad`, share a grid
+    // cell, in the order of k and then of the grid's candidates.
+    template <typename Visit> void forSegmentPairs(double pad, Visit visit)
+    {
+        SegmentGrid grid(S, pad);
+        QList<int> candidates;
+        for (int k = 0; k < S.size(); ++k) {
+            const QPointF A = S[k].a;
+            const QPointF B = S[k].b;
+            grid.candidates(std::min(A.x(), B.x()), std::min(A.y(), B.y()), std::max(A.x(), B.x()),
+                            std::max(A.y(), B.y()), pad, k + 1, &candidates);
+            for (int q : std::as_const(candidates))
+                visit(S[k], S[q]);
+        }
+    }
+
+    // The stretch [lo, hi] of segment AB (stations from A along its unit direction u)
+    // that segment CD covers when projected onto it.
+    struct Overlap {
+        QPointF u;
+        double lo = 0.0;
+        double hi = 0.0;
+    };
+    static Overlap projectedOverlap(const QPointF& A, const QPointF& B, double lk, const QPointF& C,
+                                    const QPointF& D)
+    {
+        const QPointF u = (B - A) / lk;
+        const double tC = dot(C - A, u);
+        const double tD = dot(D - A, u);
+        return {u, std::max(0.0, std::min(tC, tD)), std::min(lk, std::max(tC, tD))};
+    }
+
+    TopologyIssue pairIssue(TopologyIssue::Type type, const SegmentRef& sk,
+                            const SegmentRef& sq) const
+    {
+        TopologyIssue issue = makeIssue(type);
+        issue.entityKind = sk.kind;
+        issue.entityIndex = sk.entityIndex;
+        issue.vertexIndex = sk.segmentIndex;
+        issue.otherEntityKind = sq.kind;
+        issue.otherEntityIndex = sq.entityIndex;
+        issue.otherVertexIndex = sq.segmentIndex;
+        return issue;
+    }
+
     void nearParallelSegments()
     {
         const double g = m_tol.gapRadius;
         const double mt = m_tol.nodeTolerance;
-        const double pad = TopologyTolerances::gridTolerance(g);
-        SegmentGrid grid(S, pad);
-        QList<int> candidates;
-        for (int k = 0; k < S.size(); ++k) {
-            const SegmentRef& sk = S[k];
-            const QPointF A = sk.a;
-            const QPointF B = sk.b;
-            const double lk = length(B - A);
-            grid.candidates(std::min(A.x(), B.x()), std::min(A.y(), B.y()), std::max(A.x(), B.x()),
-                            std::max(A.y(), B.y()), pad, k + 1, &candidates);
-            for (int q : std::as_const(candidates)) {
-                const SegmentRef& sq = S[q];
+        forSegmentPairs(
+            TopologyTolerances::gridTolerance(g), [&](const SegmentRef& sk, const SegmentRef& sq) {
                 if (sameEntity(sk.kind, sk.entityIndex, sq.kind, sq.entityIndex))
-                    continue;
+                    return;
+                const QPointF A = sk.a;
+                const QPointF B = sk.b;
                 const QPointF C = sq.a;
                 const QPointF D = sq.b;
+                const double lk = length(B - A);
                 const double lq = length(D - C);
                 if (lk < g || lq < g)
-                    continue;
-                const QPointF u = (B - A) / lk;
-                const double tC = dot(C - A, u);
-                const double tD = dot(D - A, u);
-                const double lo = std::max(0.0, std::min(tC, tD));
-                const double hi = std::min(lk, std::max(tC, tD));
-                if (!(hi - lo > std::max(0.1 * std::min(lk, lq), 2.0 * g)))
-                    continue;
-                const QPointF P1 = A + lo * u;
-                const QPointF P2 = A + hi * u;
+                    return;
+                const Overlap o = projectedOverlap(A, B, lk, C, D);
+                if (!(o.hi - o.lo > std::max(0.1 * std::min(lk, lq), 2.0 * g)))
+                    return;
+                const QPointF P1 = A + o.lo * o.u;
+                const QPointF P2 = A + o.hi * o.u;
                 const QPointF Q1 = closestPointOnSegment(P1, C, D);
                 const QPointF Q2 = closestPointOnSegment(P2, C, D);
                 const double d1 = length(P1 - Q1);
                 const double d2 = length(P2 - Q2);
                 if (std::max(d1, d2) > g || (d1 + d2) / 2.0 <= mt)
-                    continue;
+                    return;
                 const bool vShape = std::min(d1, d2) <= mt && mt < std::max(d1, d2);
                 if (!vShape) {
                     const QPointF v = (D - C) / lq;
-                    if (std::fabs(u.x() * v.y() - u.y() * v.x()) > m_tol.parallelLimit)
-                        continue;
+                    if (std::fabs(o.u.x() * v.y() - o.u.y() * v.x()) > m_tol.parallelLimit)
+                        return;
                 }
-                const QPointF M = A + ((lo + hi) / 2.0) * u;
+                const QPointF M = A + ((o.lo + o.hi) / 2.0) * o.u;
                 const QPointF Qm = closestPointOnSegment(M, C, D);
                 const double dm = length(M - Qm);
                 if (!(mt < dm && dm <= g))
-                    continue;
-                TopologyIssue issue = makeIssue(TopologyIssue::NearParallelSegments);
-                issue.entityKind = sk.kind;
-                issue.entityIndex = sk.entityIndex;
-                issue.vertexIndex = sk.segmentIndex;
-                issue.otherEntityKind = sq.kind;
-                issue.otherEntityIndex = sq.entityIndex;
-                issue.otherVertexIndex = sq.segmentIndex;
+                    return;
+                TopologyIssue issue = pairIssue(TopologyIssue::NearParallelSegments, sk, sq);
                 issue.position = M;
                 issue.otherPosition = Qm;
                 issue.outline = {P1, P2, Q2, Q1};
@@ -599,56 +627,37 @@ private:
                     "Segmentos cercanos que parecen compartir borde, pero están separados o "
                     "abren una V mínima en lugar de alinearse.");
                 m_report.add(issue);
-            }
-        }
+            });
     }
 
     void overlappingSegments()
     {
         const double mt = m_tol.nodeTolerance;
-        const double pad = TopologyTolerances::gridTolerance(mt);
-        SegmentGrid grid(S, pad);
-        QList<int> candidates;
-        for (int k = 0; k < S.size(); ++k) {
-            const SegmentRef& sk = S[k];
-            const QPointF A = sk.a;
-            const QPointF B = sk.b;
-            const double lk = length(B - A);
-            grid.candidates(std::min(A.x(), B.x()), std::min(A.y(), B.y()), std::max(A.x(), B.x()),
-                            std::max(A.y(), B.y()), pad, k + 1, &candidates);
-            for (int q : std::as_const(candidates)) {
-                const SegmentRef& sq = S[q];
+        forSegmentPairs(
+            TopologyTolerances::gridTolerance(mt), [&](const SegmentRef& sk, const SegmentRef& sq) {
                 if (sameEntity(sk.kind, sk.entityIndex, sq.kind, sq.entityIndex) &&
                     std::abs(sk.segmentIndex - sq.segmentIndex) <= 1)
-                    continue;
+                    return;
+                const QPointF A = sk.a;
+                const QPointF B = sk.b;
                 const QPointF C = sq.a;
                 const QPointF D = sq.b;
+                const double lk = length(B - A);
                 const double lq = length(D - C);
                 if (lk < mt || lq < mt)
-                    continue;
+                    return;
                 if (pointSegmentDistance(C, A, B) > mt || pointSegmentDistance(D, A, B) > mt)
-                    continue;
-                const QPointF u = (B - A) / lk;
-                const double tC = dot(C - A, u);
-                const double tD = dot(D - A, u);
-                const double lo = std::max(0.0, std::min(tC, tD));
-                const double hi = std::min(lk, std::max(tC, tD));
-                if (!(hi - lo > mt))
-                    continue;
-                TopologyIssue issue = makeIssue(TopologyIssue::OverlappingSegments);
-                issue.entityKind = sk.kind;
-                issue.entityIndex = sk.entityIndex;
-                issue.vertexIndex = sk.segmentIndex;
-                issue.otherEntityKind = sq.kind;
-                issue.otherEntityIndex = sq.entityIndex;
-                issue.otherVertexIndex = sq.segmentIndex;
-                issue.position = A + ((lo + hi) / 2.0) * u;
+                    return;
+                const Overlap o = projectedOverlap(A, B, lk, C, D);
+                if (!(o.hi - o.lo > mt))
+                    return;
+                TopologyIssue issue = pairIssue(TopologyIssue::OverlappingSegments, sk, sq);
+                issue.position = A + ((o.lo + o.hi) / 2.0) * o.u;
                 issue.otherPosition = issue.position;
                 issue.label = QStringLiteral("OVERLAP");
                 issue.detail = QString::fromUtf8("Segmentos colineales superpuestos.");
                 m_report.add(issue);
-            }
-        }
+            });
     }
 
     const TopologySettings& m_settings;
