@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1String>
+#include <QPainterPath>
 #include <QPointF>
 #include <QTransform>
 
@@ -97,6 +98,23 @@ struct DxfHatch {
             return (flags & 1) != 0;
         return true;
     }
+
+    // The hatch with the transform t composed after its stored one; paths and
+    // lines are left as they are.
+    static QJsonObject transformed(QJsonObject hatch, const QTransform& t);
+    // Whether the linear part of t is a rotation times a uniform scale (mirrors
+    // included).
+    static bool similarity(const QTransform& t);
+    // One edge record mapped through t; arcs stay circular under similarities and
+    // become elliptic arcs otherwise, keeping full turns full.
+    static QJsonObject affineEdge(QJsonObject edge, const QTransform& t);
+    // The edge record of one polyline segment with the given bulge.
+    static QJsonObject bulgeEdge(QPointF from, QPointF to, double bulge);
+    // The open path of one edge record, starting at the edge's start point.
+    static QPainterPath edgePath(const QJsonObject& edge);
+    // The boundary as one odd-even path of the paths the style fills, each closed;
+    // mapped by the stored transform when applyTransform is set.
+    static QPainterPath boundaryUncached(const QJsonObject& hatch, bool applyTransform);
 };
 
 } // namespace Velmo
