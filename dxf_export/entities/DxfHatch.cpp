@@ -1,5 +1,7 @@
 #include "dxf_export/entities/DxfHatch.h"
 
+#include <QPolygonF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -207,6 +209,42 @@ QPainterPath DxfHatch::boundaryUncached(const QJsonObject& hatch, bool applyTran
     if (applyTransform)
         return matrix(hatch).map(result);
     return result;
+}
+
+QJsonObject DxfHatch::clipped(QJsonObject hatch, const QRectF& rect, double unit)
+{
+    const QPainterPath placed = boundaryUncached(hatch, true);
+    if (rect.contains(placed.boundingRect()))
+        return hatch;
+    // Qt's path intersection works best on coordinates well above one, so the cut is
+    // made at a quarter of the unit per coordinate step.
+    const double k = 0.25 / std::max(unit, 1e-6);
+    const QTransform up = QTransform::fromScale(k, k);
+    QPainterPath clip;
+    clip.addRect(up.mapRect(rect));
+    const QList<QPolygonF> polygons = up.map(placed).intersected(clip).toFillPolygons();
+    bool invertible = false;
+    const QTransform back = up.inverted() * matrix(hatch).inverted(&invertible);
+    if (!invertible || polygons.isEmpty())
+        return QJsonObject();
+    QJsonArray paths;
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.size() <= 2)
+            continue;
+        QJsonArray vertices;
+        for (const QPointF& p : polygon)
+            vertices.append(xy(back.map(p)));
+        QJsonObject path;
+        path.insert(QLatin1String("flags"), 2);
+        path.insert(QLatin1String("closed"), true);
+        path.insert(QLatin1String("vertices"), vertices);
+        paths.append(path);
+    }
+    if (paths.isEmpty())
+        return QJsonObject();
+    hatch.insert(QLatin1String("paths"), paths);
+    hatch.insert(QLatin1String("style"), 0);
+    return hatch;
 }
 
 } // namespace Velmo

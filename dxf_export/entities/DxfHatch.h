@@ -14,6 +14,7 @@
 #include <QLatin1String>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QTransform>
 
 #include <cmath>
@@ -115,6 +116,11 @@ struct DxfHatch {
     // The boundary as one odd-even path of the paths the style fills, each closed;
     // mapped by the stored transform when applyTransform is set.
     static QPainterPath boundaryUncached(const QJsonObject& hatch, bool applyTransform);
+    // The hatch cut to rect (in the space of its transform) with straight-sided
+    // polyline paths and style 0; returned unchanged when it lies wholly inside, empty
+    // when nothing is left or the transform cannot be undone. unit is the drawing
+    // unit the cut works to.
+    static QJsonObject clipped(QJsonObject hatch, const QRectF& rect, double unit);
 };
 
 } // namespace Velmo

@@ -211,3 +211,40 @@ TEST(DxfHatchBoundary, GarbageGivesAnEmptyPath)
         EXPECT_TRUE(p.boundingRect().isEmpty()) << text;
     }
 }
+
+TEST(DxfHatchClipped, InsideOutsideAndAcross)
+{
+    const QJsonObject hatch = json(R"({
+        "pattern": "ANSI31", "style": 1, "lines": [{"angle": 45, "base": [0, 0], "offset": [-1, 1], "dashes": []}],
+        "transform": [1, 0, 0, 1, 10, 0],
+        "paths": [{"flags": 1, "vertices": [[0,0,0],[4,0,1],[4,4,0],[0,4,0]]}]})");
+
+    EXPECT_EQ(DxfHatch::clipped(hatch, QRectF(0, -10, 30, 30), 0.001), hatch);
+    EXPECT_TRUE(DxfHatch::clipped(hatch, QRectF(100, 100, 5, 5), 0.001).isEmpty());
+
+    // The right half in space is x >= 12, local x >= 2; the bulged side is cut away
+    // into straight segments.
+    const QJsonObject cut = DxfHatch::clipped(hatch, QRectF(12, -10, 30, 30), 0.001);
+    ASSERT_FALSE(cut.isEmpty());
+    EXPECT_EQ(cut.value("style").toInt(), 0);
+    EXPECT_EQ(cut.value("transform"), hatch.value("transform"));
+    EXPECT_EQ(cut.value("lines"), hatch.value("lines"));
+    const QJsonArray paths = cut.value("paths").toArray();
+    ASSERT_EQ(paths.size(), 1);
+    const QJsonObject path = paths.at(0).toObject();
+    EXPECT_EQ(path.value("flags").toInt(), 2);
+    EXPECT_TRUE(path.value("closed").toBool(false));
+    const QJsonArray vertices = path.value("vertices").toArray();
+    ASSERT_GT(vertices.size(), 4);
+    for (const QJsonValue& v : vertices) {
+        EXPECT_EQ(v.toArray().size(), 2);
+        EXPECT_GE(DxfHatch::point(v).x(), 2.0 - 1e-6);
+    }
+    const QRectF local = DxfHatch::boundaryUncached(cut, false).boundingRect();
+    EXPECT_NEAR(local.left(), 2.0, 1e-6);
+    EXPECT_NEAR(local.right(), 6.0, 1e-2);
+
+    QJsonObject flat = hatch;
+    flat.insert("transform", QJsonArray{0, 0, 0, 0, 10, 0});
+    EXPECT_TRUE(DxfHatch::clipped(flat, QRectF(12, -10, 30, 30), 0.001).isEmpty());
+}
