@@ -141,9 +141,9 @@ Velmo::LotizacionSession design20ha()
     return session;
 }
 
-void BM_Regenerate20haCold(benchmark::State& state)
+// Times regenerations of the design from scratch (no previous result, no stored search).
+void timeColdRegeneration(benchmark::State& state, const Velmo::LotizacionSession& design)
 {
-    const Velmo::LotizacionSession design = design20ha();
     Velmo::LotizacionSession session;
     for (auto _ : state) {
         session = design;
@@ -152,6 +152,11 @@ void BM_Regenerate20haCold(benchmark::State& state)
     }
     state.counters["blocks"] = double(session.blocks.size());
     state.counters["lots"] = double(session.lots.size());
+}
+
+void BM_Regenerate20haCold(benchmark::State& state)
+{
+    timeColdRegeneration(state, design20ha());
 }
 BENCHMARK(BM_Regenerate20haCold)->Unit(benchmark::kMillisecond);
 
@@ -214,15 +219,7 @@ Velmo::LotizacionSession adaptiveDesign20ha()
 
 void BM_Adaptive20haSearch(benchmark::State& state)
 {
-    const Velmo::LotizacionSession design = adaptiveDesign20ha();
-    Velmo::LotizacionSession session;
-    for (auto _ : state) {
-        session = design;
-        Velmo::LotizacionEngine::regenerate(session, {});
-        benchmark::DoNotOptimize(session.lots.size());
-    }
-    state.counters["blocks"] = double(session.blocks.size());
-    state.counters["lots"] = double(session.lots.size());
+    timeColdRegeneration(state, adaptiveDesign20ha());
 }
 BENCHMARK(BM_Adaptive20haSearch)->Unit(benchmark::kMillisecond);
 

@@ -41,6 +41,19 @@ bool apartFrom(const Vec3& a, const Vec3& b, double margin, const QRectF& bounds
            std::max(a.y, b.y) + margin < bounds.top();
 }
 
+// Candidate `c` when it is another lot, eligible, with a side, and its bounds come
+// within `margin` of segment ab; null otherwise.
+const Lot* nearbyCandidate(const QList<Lot>& lots, int c, int lotIndex, const Vec3& a,
+                           const Vec3& b, double margin)
+{
+    if (c == lotIndex || c < 0 || c >= int(lots.size()))
+        return nullptr;
+    const Lot& lot = lots.at(c);
+    if (!ColindantesDetector::isEligible(lot) || lot.vertices.size() < 2)
+        return nullptr;
+    return apartFrom(a, b, margin, lotBounds(lot)) ? nullptr : &lot;
+}
+
 } // namespace
 
 double effectiveTolerance(double tolerance)
@@ -204,13 +217,10 @@ QList<QString> ColindantesDetector::findSharedVertices(const Vec3& a, const Vec3
     const auto near = [tol2](const Vec3& p, const Vec3& q) { return dist2(p, q) < tol2; };
     const bool straight = std::abs(bulge) < 1e-10;
     for (const int c : candidates) {
-        if (c == lotIndex || c < 0 || c >= int(lots.size()))
+        const Lot* other = nearbyCandidate(lots, c, lotIndex, a, b, tolerance);
+        if (!other)
             continue;
-        const Lot& lot = lots.at(c);
-        if (!isEligible(lot) || lot.vertices.size() < 2)
-            continue;
-        if (apartFrom(a, b, tolerance, lotBounds(lot)))
-            continue;
+        const Lot& lot = *other;
         const int n = int(lot.vertices.size());
         for (int k = 0; k < lotSegmentCount(lot); ++k) {
             const Vec3& e1 = lot.vertices.at(k).pos;
@@ -256,13 +266,10 @@ QList<QString> ColindantesDetector::findCollinearOverlap(const Vec3& a, const Ve
     const double farDistance = std::max(15.0 * t, 0.05);
     const double minOverlap = std::max(10.0 * t, 0.1);
     for (const int c : candidates) {
-        if (c == lotIndex || c < 0 || c >= int(lots.size()))
+        const Lot* other = nearbyCandidate(lots, c, lotIndex, a, b, farDistance);
+        if (!other)
             continue;
-        const Lot& lot = lots.at(c);
-        if (!isEligible(lot) || lot.vertices.size() < 2)
-            continue;
-        if (apartFrom(a, b, farDistance, lotBounds(lot)))
-            continue;
+        const Lot& lot = *other;
         const int n = int(lot.vertices.size());
         for (int k = 0; k < lotSegmentCount(lot); ++k) {
             if (std::abs(lot.vertices.at(k).bulge) >= 1e-10)
