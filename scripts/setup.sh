@@ -8,7 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libproj-dev libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation fonts-cantarell fonts-wqy-microhei
+  qtkeychain-qt6-dev xvfb xauth
 )
 
 missing=()
