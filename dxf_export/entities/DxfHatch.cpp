@@ -213,7 +213,7 @@ QPainterPath DxfHatch::boundaryUncached(const QJsonObject& hatch, bool applyTran
 
 QJsonObject DxfHatch::clipped(QJsonObject hatch, const QRectF& rect, double unit)
 {
-    const QPainterPath placed = boundaryUncached(hatch, true);
+    const QPainterPath placed = boundary(hatch, true);
     if (rect.contains(placed.boundingRect()))
         return hatch;
     // Qt's path intersection works best on coordinates well above one, so the cut is

@@ -116,11 +116,32 @@ struct DxfHatch {
     // The boundary as one odd-even path of the paths the style fills, each closed;
     // mapped by the stored transform when applyTransform is set.
     static QPainterPath boundaryUncached(const QJsonObject& hatch, bool applyTransform);
+    // The same path, built once per distinct hatch object on the calling thread (taken
+    // from the render source cache).
+    static QPainterPath boundary(const QJsonObject& hatch, bool applyTransform);
     // The hatch cut to rect (in the space of its transform) with straight-sided
     // polyline paths and style 0; returned unchanged when it lies wholly inside, empty
     // when nothing is left or the transform cannot be undone. unit is the drawing
     // unit the cut works to.
     static QJsonObject clipped(QJsonObject hatch, const QRectF& rect, double unit);
+
+    // The hatch object of one DXF HATCH entity whose group pairs (elements with an int
+    // `code` and a QString `value`) are pairs[first, end); an empty object when the
+    // entity is malformed or one the program does not take (splines, gradients, a
+    // tilted extrusion). Defined in DxfHatchParse.h.
+    template <typename Pairs> static QJsonObject parse(const Pairs& pairs, int first, int end);
+
+    // Emits the body of a DXF HATCH entity through writer(int code, value) with value
+    // an int, a double or a QString, one call per group pair, the stored transform
+    // baked into the coordinates. Defined in DxfHatchWrite.h.
+    template <typename Writer> static void write(const QJsonObject& hatch, Writer writer);
+
+    // Render preparation with per-thread caches; see DxfHatchRender.h.
+    struct renderDetail;
 };
 
 } // namespace Velmo
+
+// The templates' definitions, so that every user of parse and write has them.
+#include "dxf_export/entities/DxfHatchParse.h"
+#include "dxf_export/entities/DxfHatchWrite.h"
