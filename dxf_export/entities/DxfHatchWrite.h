@@ -75,7 +75,7 @@ template <typename Writer> void DxfHatch::write(const QJsonObject& hatch, Writer
                 const QJsonArray v = vv.toArray();
                 pointPair(10, t.map(point(v)));
                 const double bulge = v.size() > 2 ? v.at(2).toDouble(0.0) : 0.0;
-                writer(42, mirrored ? -bulge : bulge);
+                writer(42, mirrored ? 0.0 - bulge : bulge); // no "-0" for straight sides
             }
         } else {
             QList<QJsonObject> edges;
@@ -120,8 +120,8 @@ template <typename Writer> void DxfHatch::write(const QJsonObject& hatch, Writer
                     writer(51, 360.0);
                 } else {
                     // DXF states a clockwise edge with mirrored angles.
-                    writer(50, ccw ? g : -g);
-                    writer(51, ccw ? f : -f);
+                    writer(50, ccw ? g : 0.0 - g);
+                    writer(51, ccw ? f : 0.0 - f);
                 }
                 writer(73, ccw ? 1 : 0);
             }
