@@ -1,5 +1,7 @@
 #include "dxf_export/entities/DxfLeader.h"
 
+#include "dxf_export/entities/DxfHatch.h"
+
 #include "model/JsonValues.h"
 
 #include <QJsonArray>
@@ -15,13 +17,10 @@ const QLatin1String kPoints("points");
 
 } // namespace
 
+// The hatch and multileader objects store their placement alike.
 QTransform DxfLeader::matrix(const QJsonObject& leader)
 {
-    const QJsonArray m = leader.value(QLatin1String("transform")).toArray();
-    if (m.size() != 6)
-        return QTransform();
-    return QTransform(m.at(0).toDouble(0.0), m.at(1).toDouble(0.0), m.at(2).toDouble(0.0),
-                      m.at(3).toDouble(0.0), m.at(4).toDouble(0.0), m.at(5).toDouble(0.0));
+    return DxfHatch::matrix(leader);
 }
 
 QJsonObject DxfLeader::withVertices(QJsonObject leader, const QList<QPointF>& points)
