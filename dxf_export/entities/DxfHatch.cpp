@@ -166,6 +166,62 @@ QJsonObject DxfHatch::affineEdge(QJsonObject edge, const QTransform& t)
     return edge;
 }
 
+QList<QJsonObject> DxfHatch::segmentEdges(const QJsonObject& path)
+{
+    QList<QJsonObject> edges;
+    const QJsonArray vertices = path.value(QLatin1String("vertices")).toArray();
+    const qsizetype count = vertices.size();
+    const qsizetype segments = closed(path) ? count : count - 1;
+    for (qsizetype i = 0; i < segments; ++i) {
+        const QJsonArray v = vertices.at(i).toArray();
+        const double bulge = v.size() > 2 ? v.at(2).toDouble(0.0) : 0.0;
+        edges.append(bulgeEdge(point(v), point(vertices.at((i + 1) % count)), bulge));
+    }
+    return edges;
+}
+
+namespace
+{
+
+bool finiteNumbers(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return std::isfinite(v.toDouble());
+    if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        return std::all_of(a.begin(), a.end(),
+                           [](const QJsonValue& e) { return finiteNumbers(e); });
+    }
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        return std::all_of(o.begin(), o.end(),
+                           [](const QJsonValue& e) { return finiteNumbers(e); });
+    }
+    return true;
+}
+
+} // namespace
+
+bool DxfHatch::isValid(const QJsonObject& hatch)
+{
+    const QJsonArray paths = hatch.value(QLatin1String("paths")).toArray();
+    if (paths.isEmpty())
+        return false;
+    if (!hatch.value(QLatin1String("solid")).toBool(false) &&
+        hatch.value(QLatin1String("lines")).toArray().isEmpty())
+        return false;
+    for (const QJsonValue& p : paths) {
+        for (const QJsonValue& e : p.toObject().value(QLatin1String("edges")).toArray()) {
+            const QJsonObject edge = e.toObject();
+            if (edge.value(QLatin1String("type")).toInt(0) == 3 &&
+                !(edge.value(QLatin1String("ratio")).toDouble(0.0) > 0.0))
+                return false;
+        }
+    }
+    return finiteNumbers(hatch.value(QLatin1String("paths"))) &&
+           finiteNumbers(hatch.value(QLatin1String("lines")));
+}
+
 QPainterPath DxfHatch::boundaryUncached(const QJsonObject& hatch, bool applyTransform)
 {
     QPainterPath result;
@@ -177,16 +233,9 @@ QPainterPath DxfHatch::boundaryUncached(const QJsonObject& hatch, bool applyTran
             continue;
         QList<QJsonObject> edges;
         if (isPolyline(path)) {
-            const QJsonArray vertices = path.value(QLatin1String("vertices")).toArray();
-            const qsizetype count = vertices.size();
-            if (count < 2)
+            if (path.value(QLatin1String("vertices")).toArray().size() < 2)
                 continue;
-            const qsizetype segments = closed(path) ? count : count - 1;
-            for (qsizetype i = 0; i < segments; ++i) {
-                const QJsonArray v = vertices.at(i).toArray();
-                const double bulge = v.size() > 2 ? v.at(2).toDouble(0.0) : 0.0;
-                edges.append(bulgeEdge(point(v), point(vertices.at((i + 1) % count)), bulge));
-            }
+            edges = segmentEdges(path);
         } else {
             for (const QJsonValue& ev : path.value(QLatin1String("edges")).toArray())
                 edges.append(ev.toObject());

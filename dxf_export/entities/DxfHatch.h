@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1String>
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -99,6 +100,15 @@ struct DxfHatch {
             return (flags & 1) != 0;
         return true;
     }
+
+    // The edges of a polyline path's segments, each with the bulge of its first vertex;
+    // an open path has one segment fewer than vertices.
+    static QList<QJsonObject> segmentEdges(const QJsonObject& path);
+
+    // The rules every hatch the DXF reader accepts keeps, and writers and renderers
+    // rely on: boundary paths present, pattern lines for a pattern fill, elliptic edges
+    // with a positive ratio, every number in paths and lines finite.
+    static bool isValid(const QJsonObject& hatch);
 
     // The hatch with the transform t composed after its stored one; paths and
     // lines are left as they are.

@@ -80,13 +80,7 @@ template <typename Writer> void DxfHatch::write(const QJsonObject& hatch, Writer
         } else {
             QList<QJsonObject> edges;
             if (isPolyline(path)) {
-                const qsizetype count = vertices.size();
-                const qsizetype segments = closed(path) ? count : count - 1;
-                for (qsizetype i = 0; i < segments; ++i) {
-                    const QJsonArray v = vertices.at(i).toArray();
-                    const double bulge = v.size() > 2 ? v.at(2).toDouble(0.0) : 0.0;
-                    edges.append(bulgeEdge(point(v), point(vertices.at((i + 1) % count)), bulge));
-                }
+                edges = segmentEdges(path);
             } else {
                 for (const QJsonValue& ev : path.value(QLatin1String("edges")).toArray())
                     edges.append(ev.toObject());

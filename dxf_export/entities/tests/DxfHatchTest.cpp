@@ -148,3 +148,47 @@ TEST(DxfHatchPaths, StyleSelectsFilledPaths)
     }
     EXPECT_TRUE(DxfHatch::fills(QJsonObject(), inner));
 }
+
+TEST(DxfHatchIsValid, PathsLinesRatiosAndFiniteNumbers)
+{
+    const QJsonObject square = json(R"({"solid": true,
+        "paths": [{"flags": 2, "vertices": [[0,0,0],[1,0,0],[1,1,0]]}]})");
+    EXPECT_TRUE(DxfHatch::isValid(square));
+
+    QJsonObject pattern = square;
+    pattern.insert("solid", false);
+    EXPECT_FALSE(DxfHatch::isValid(pattern));
+    pattern.insert("lines", QJsonArray{json(R"({"angle": 0, "base": [0,0], "offset": [0,1],
+        "dashes": [0.5, -0.5]})")});
+    EXPECT_TRUE(DxfHatch::isValid(pattern));
+
+    const auto withPath = [&square](const char* path) {
+        QJsonObject h = square;
+        h.insert("paths", QJsonArray{json(path)});
+        return h;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    QJsonObject infinite = square;
+    infinite.insert("paths", QJsonArray{QJsonObject{
+                                 {"flags", 2}, {"vertices", QJsonArray{QJsonArray{inf, 0, 0}}}}});
+    QJsonObject infiniteDash = pattern;
+    infiniteDash.insert("lines",
+                        QJsonArray{QJsonObject{{"angle", 0}, {"dashes", QJsonArray{1.0, inf}}}});
+    const struct {
+        const char* name;
+        QJsonObject hatch;
+    } invalid[] = {
+        {"no paths", json(R"({"solid": true, "paths": []})")},
+        {"no paths key", json(R"({"solid": true})")},
+        {"ellipse of ratio 0", withPath(R"({"flags": 0, "edges": [{"type": 3, "center": [0,0],
+            "major": [1,0], "ratio": 0, "start_angle": 0, "end_angle": 360, "ccw": true}]})")},
+        {"ellipse without ratio", withPath(R"({"flags": 0, "edges": [{"type": 3,
+            "center": [0,0], "major": [1,0]}]})")},
+        {"infinite vertex", infinite},
+        {"infinite dash", infiniteDash},
+    };
+    for (const auto& c : invalid)
+        EXPECT_FALSE(DxfHatch::isValid(c.hatch)) << c.name;
+    EXPECT_TRUE(DxfHatch::isValid(withPath(R"({"flags": 0, "edges": [{"type": 3,
+        "center": [0,0], "major": [1,0], "ratio": 0.25, "start_angle": 0, "end_angle": 90}]})")));
+}

@@ -92,44 +92,13 @@ inline QList<double> numbers(const QList<Written>& written, int code)
     return out;
 }
 
-// The validity rules every accepted hatch object keeps: paths present, pattern lines
-// for a pattern fill, positive ellipse ratios and finite numbers throughout.
-inline bool finiteNumbers(const QJsonValue& v)
-{
-    if (v.isDouble())
-        return std::isfinite(v.toDouble());
-    if (v.isArray()) {
-        for (const QJsonValue& e : v.toArray()) {
-            if (!finiteNumbers(e))
-                return false;
-        }
-    }
-    if (v.isObject()) {
-        for (const QJsonValue& e : v.toObject()) {
-            if (!finiteNumbers(e))
-                return false;
-        }
-    }
-    return true;
-}
-
+// The library's validity check with the reason spelled out on failure.
 inline ::testing::AssertionResult isValidHatch(const QJsonObject& hatch)
 {
-    const QJsonArray paths = hatch.value("paths").toArray();
-    if (paths.isEmpty())
-        return ::testing::AssertionFailure() << "no paths";
-    if (!hatch.value("solid").toBool() && hatch.value("lines").toArray().isEmpty())
-        return ::testing::AssertionFailure() << "a pattern fill without lines";
-    for (const QJsonValue& p : paths) {
-        for (const QJsonValue& e : p.toObject().value("edges").toArray()) {
-            const QJsonObject edge = e.toObject();
-            if (edge.value("type").toInt() == 3 && !(edge.value("ratio").toDouble() > 0.0))
-                return ::testing::AssertionFailure() << "ellipse ratio not positive";
-        }
-    }
-    if (!finiteNumbers(hatch.value("paths")) || !finiteNumbers(hatch.value("lines")))
-        return ::testing::AssertionFailure() << "a number that is not finite";
-    return ::testing::AssertionSuccess();
+    if (Velmo::DxfHatch::isValid(hatch))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << QJsonDocument(hatch).toJson(QJsonDocument::Compact).toStdString();
 }
 
 } // namespace HatchPairs
