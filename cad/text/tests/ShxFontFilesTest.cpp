@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace Velmo
@@ -321,6 +322,33 @@ TEST_F(ShxFontFilesTest, RegistryIndexesAreStableAndOneBased)
     EXPECT_EQ(Shx::registeredFontFile(a), first);
     EXPECT_EQ(Shx::registeredFontFile(b), upper);
     EXPECT_EQ(Shx::registeredFontFile(b + 1), QString());
+}
+
+TEST_F(ShxFontFilesTest, ConcurrentRegistrationsAgreeOnTheIndexes)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths.append(root.filePath(QStringLiteral("threads/f%1.shx").arg(i)));
+    const int before = int(Shx::registryPaths().size());
+    std::vector<std::vector<int>> seen(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&paths, &seen, t] {
+            // Each thread walks the paths from another starting point.
+            for (int i = 0; i < paths.size(); ++i)
+                seen[t].push_back(Shx::registerFontFile(paths.at((i + 10 * t) % paths.size())));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(int(Shx::registryPaths().size()), before + 40);
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < paths.size(); ++i) {
+            const QString& path = paths.at((i + 10 * t) % paths.size());
+            EXPECT_EQ(Shx::registeredFontFile(seen[t][i]), path);
+            EXPECT_GT(seen[t][i], before);
+        }
+    }
 }
 
 TEST_F(ShxFontFilesTest, StyleFontFilesMarkTheFont)
