@@ -173,6 +173,18 @@ TEST_F(CadFontFeaturesTest, MarksCountInEqualityKeyAndHash)
     EXPECT_EQ(cache.value(a), 3);
 }
 
+TEST_F(CadFontFeaturesTest, MarksSurviveTheFontsTextForm)
+{
+    QFont font = plainFont();
+    setFontFeature(font, Tracking, 20000);
+    setFontFeature(font, MaskColor, 0xFF123456u);
+    QFont back;
+    ASSERT_TRUE(back.fromString(font.toString()));
+    EXPECT_EQ(fontFeature(back, Tracking), 20000u);
+    EXPECT_EQ(fontFeature(back, MaskColor), 0xFF123456u);
+    EXPECT_EQ(back.key(), font.key());
+}
+
 TEST_F(CadFontFeaturesTest, EqualMarkSetsAreEqualWhateverTheOrderOfSetting)
 {
     QFont first = plainFont();
