@@ -428,3 +428,43 @@ TEST_F(FontManagerFixture, CadFontFileNamesFindTheirInstalledFamily)
     // The manager's fonts left the font database with it.
     EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Arial")));
 }
+
+TEST_F(FontManagerFixture, WalkLimitsKeepTheCatalogueAndSayWhy)
+{
+    const QString fonts = path(QStringLiteral("fuentes"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    ASSERT_TRUE(QFile::copy(DejaVuSans, fonts + QStringLiteral("/plano.ttf")));
+    const auto manager = makeManager();
+    manager->initialize();
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    manager->addSources({fonts});
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    ASSERT_EQ(manager->fontFiles().size(), 1);
+
+    // The file goes, and a tree deeper than the walk may go appears: the walk is cut
+    // short, so it proves nothing about the file, whose entry stays.
+    ASSERT_TRUE(QFile::remove(fonts + QStringLiteral("/plano.ttf")));
+    QString deep = fonts;
+    for (int level = 1; level <= 17; ++level)
+        deep += QStringLiteral("/n%1").arg(level);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    manager->rescan();
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    ASSERT_FALSE(manager->lastScanMessages().isEmpty());
+    EXPECT_EQ(manager->lastScanMessages().last(),
+              QStringLiteral("Búsqueda parcial: selecciona carpetas de fuentes más específicas."));
+    EXPECT_EQ(manager->fontFiles().size(), 1);
+
+    // More folders than the watcher is given.
+    QDir(fonts + QStringLiteral("/n1")).removeRecursively();
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(
+            QDir().mkpath(fonts + QStringLiteral("/muchas/c%1").arg(i, 3, 10, QLatin1Char('0'))));
+    manager->rescan();
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    EXPECT_EQ(manager->lastScanMessages(),
+              QStringList{QStringLiteral(
+                  "Algunas carpetas requieren «Volver a detectar» para revisar cambios.")});
+    // This walk was complete: the vanished file leaves the catalogue.
+    EXPECT_EQ(manager->fontFiles(), QList<FontManager::FontFile>());
+}
