@@ -152,7 +152,7 @@ inline QByteArray renamedFace(const QString& sourcePath, const QString& family)
             const quint16 nameId = get16(font, at + 6);
             if (nameId != 1 && nameId != 4 && nameId != 16 && nameId != 21)
                 continue;
-            const QByteArray text = get16(font, at) == 3 ? utf16be(family) : family.toLatin1();
+            const QByteArray text = get16(font, at) == 1 ? family.toLatin1() : utf16be(family);
             if (text.size() > get16(font, at + 8))
                 return {};
             font.replace(storage + get16(font, at + 10), text.size(), text);
