@@ -55,9 +55,15 @@ QStringList environmentShxDirectories(const QString& value)
     return value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+// The font manager's catalogue hands out a copy taken under its lock, so this is safe on
+// paint and export threads while the GUI thread rescans.
 QString findInCatalogue(const QString& fileName)
 {
-    Q_UNUSED(fileName);
+    const QList<FontManager::FontFile> files = FontManager::instance().fontFiles();
+    for (const FontManager::FontFile& file : files) {
+        if (QFileInfo(file.path).fileName().compare(fileName, Qt::CaseInsensitive) == 0)
+            return file.path;
+    }
     return {};
 }
 
