@@ -2,9 +2,9 @@
 
 #include "cad/text/CadFontFeatures.h"
 #include "cad/text/FontCacheRefresh.h"
+#include "cad/text/ProjectTextFonts.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QThread>
 
@@ -24,36 +24,6 @@ using detail::PreparedParagraph;
 constexpr double kPitch = 1.6666666666666667;
 constexpr qsizetype kMaxCachedText = 16384;
 constexpr qint64 kMaxEntryCost = 2048;
-
-// Cap height of a paper font in its pixel units: the measured value the font carries for its
-// own pixel size, else Qt's metrics, else the outline of "A", else the ascent or the size.
-double capHeightPixels(const QFont& font, const QFontMetricsF& metrics)
-{
-    const int pixelSize = font.pixelSize();
-    if (hasFontFeature(font, CadFontTags::CapHeight) &&
-        hasFontFeature(font, CadFontTags::CapHeightPixelSize) && pixelSize > 0 &&
-        fontFeature(font, CadFontTags::CapHeightPixelSize) == static_cast<quint32>(pixelSize)) {
-        const double cap = fontFeature(font, CadFontTags::CapHeight) / 10000.0;
-        if (std::isfinite(cap) && cap > 0.0)
-            return cap;
-    }
-    const double cap = metrics.capHeight();
-    if (std::isfinite(cap) && cap > 0.0)
-        return cap;
-    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Any);
-    if (raw.isValid()) {
-        const QList<quint32> ids = raw.glyphIndexesForString(QStringLiteral("A"));
-        if (!ids.isEmpty()) {
-            const double top = raw.pathForGlyph(ids.first()).simplified().boundingRect().top();
-            if (std::isfinite(top) && top < 0.0)
-                return -top;
-        }
-    }
-    const double ascent = metrics.ascent();
-    if (std::isfinite(ascent) && ascent > 0.0)
-        return ascent;
-    return pixelSize > 0 ? pixelSize : 1.0;
-}
 
 double obliqueDegrees(const QFont& font)
 {
@@ -139,7 +109,7 @@ std::shared_ptr<const PreparedLayout> prepareUncached(const LayoutKey& key,
     PreparedLayout& p = *prepared;
     const QFont& font = key.font;
 
-    const double capHeight = key.unitsPerPixel * capHeightPixels(font, metrics);
+    const double capHeight = key.unitsPerPixel * paperFontCapHeight(font, metrics);
     const double s = std::clamp(key.lineSpacing, 0.5, 4.0);
     p.metrics.capHeight = capHeight;
     p.metrics.linePitch = capHeight * kPitch * s;
