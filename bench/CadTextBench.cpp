@@ -2,7 +2,8 @@
 // as the canvas does on every frame. Cold runs raise the font generation before each frame,
 // so every layout and face is built afresh; warm runs repeat the frame over the GUI thread's
 // layout cache, the steady state of repainting (goal: under 16 ms per frame). The painting
-// variants also fill the glyph outlines into a QImage.
+// variants also fill the glyph outlines into a QImage. 500 labels fit the layout cache's cost
+// bound (about 26 KiB per label of 16384 KiB); 2,000 do not, so their warm frames cycle it.
 //
 // Run: build/bench/velmo_cad_text_bench --benchmark_min_time=1
 
@@ -20,13 +21,11 @@ namespace
 
 namespace Paper = Velmo::CadPaperText;
 
-constexpr int kLabels = 2000;
-
-QStringList labels()
+QStringList labels(int count)
 {
     QStringList out;
-    out.reserve(kLabels);
-    for (int i = 0; i < kLabels; ++i)
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
         out.append(QStringLiteral("Mz. %1 - Lote %2\nÁrea: %3 m²")
                        .arg(QChar(u'A' + i / 80 % 26))
                        .arg(i % 80 + 1)
@@ -54,7 +53,7 @@ void frame(const QStringList& texts, const QFont& font, QPainter* painter)
 
 void run(benchmark::State& state, bool warm, bool paint)
 {
-    const QStringList texts = labels();
+    const QStringList texts = labels(int(state.range(0)));
     const QFont font = labelFont();
     QImage image(1000, 1000, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -87,10 +86,10 @@ void BM_LotLabelsPaintWarm(benchmark::State& state)
 {
     run(state, true, true);
 }
-BENCHMARK(BM_LotLabelsLayoutCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LotLabelsLayoutWarm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LotLabelsPaintCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LotLabelsPaintWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LotLabelsLayoutCold)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LotLabelsLayoutWarm)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LotLabelsPaintCold)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LotLabelsPaintWarm)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
