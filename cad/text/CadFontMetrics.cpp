@@ -1,5 +1,6 @@
 #include "cad/text/CadFontMetrics.h"
 
+#include <QMutexLocker>
 #include <QTransform>
 
 #include <algorithm>
@@ -183,7 +184,25 @@ QPainterPath CadFontMetrics::glyphPath(const Face& face, quint32 glyph)
     }
     if (!face.raw.isValid())
         return {};
-    return face.raw.pathForGlyph(glyph);
+    return face.outlines.path(face.raw, glyph);
+}
+
+QPainterPath CadFontMetrics::GlyphOutlines::path(const QRawFont& raw, quint32 glyph) const
+{
+    const QMutexLocker locker(&mutex_);
+    if (const auto it = paths_.constFind(glyph); it != paths_.constEnd())
+        return it.value();
+    QPainterPath outline = raw.pathForGlyph(glyph);
+    if (paths_.size() >= kMaxGlyphs)
+        paths_.clear();
+    paths_.insert(glyph, outline);
+    return outline;
+}
+
+qsizetype CadFontMetrics::GlyphOutlines::size() const
+{
+    const QMutexLocker locker(&mutex_);
+    return paths_.size();
 }
 
 } // namespace Velmo

@@ -8,7 +8,9 @@
 
 #include "cad/text/ShxFont.h"
 
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRectF>
@@ -23,6 +25,29 @@ namespace Velmo
 class CadFontMetrics
 {
 public:
+    // Outlines of a face's TrueType glyphs already loaded, by glyph id. Loading an outline runs
+    // the font's instructions, which is most of the cost of drawing a text that is not cached;
+    // labels reuse few glyphs, so each is loaded once per face. Belongs to the face it sits in:
+    // a copied face starts empty. Bounded: emptied when it would exceed kMaxGlyphs.
+    class GlyphOutlines
+    {
+    public:
+        static constexpr qsizetype kMaxGlyphs = 4096;
+
+        GlyphOutlines() = default;
+        GlyphOutlines(const GlyphOutlines&) {}
+        GlyphOutlines& operator=(const GlyphOutlines&) { return *this; }
+
+        // The outline of `glyph`, from `raw` on the first request.
+        QPainterPath path(const QRawFont& raw, quint32 glyph) const;
+        // Glyphs held now.
+        qsizetype size() const;
+
+    private:
+        mutable QMutex mutex_;
+        mutable QHash<quint32, QPainterPath> paths_;
+    };
+
     struct Face {
         QRawFont raw;                             // TrueType font; invalid for SHX
         std::shared_ptr<const Shx::Font> shx;     // primary SHX font; null for TrueType
@@ -33,6 +58,7 @@ public:
         double descent = 0.0; // positive downwards
         double ascent = 0.0;
         double lineHeight = 0.0; // ascent + descent + line gap
+        GlyphOutlines outlines;  // of `raw`, filled by glyphPath
     };
 
     struct Run {

@@ -4,6 +4,7 @@
 #include "testing/QtPrinters.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,4 +276,74 @@ TEST_F(CadFontMetricsTest, InkSpanWidensForTightTracking)
     const auto [left, right] = CadFontMetrics::inkSpan(run);
     EXPECT_DOUBLE_EQ(left, -3.0);
     EXPECT_DOUBLE_EQ(right, 1.0 + 8.0 - 12.0 + 10.0);
+}
+
+TEST_F(CadFontMetricsTest, GlyphOutlinesAreLoadedOnceAndMatchTheFont)
+{
+    struct Case {
+        QString file;
+        double pixelSize; // of the raw font the face is made from
+        QString text;
+    };
+    const Case cases[] = {
+        {kDejaVu, 12.0, QStringLiteral("Mz. A - Lote 17")},
+        {kDejaVu, 2048.0, QStringLiteral("Área: 120,50 m²")},
+        {kLiberation, 16.0, QStringLiteral("AVgÁ²&@")},
+        {kLiberation, 1.0, QStringLiteral("lote 0123456789")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.file + QStringLiteral(" ") + c.text).toStdString());
+        if (!QFileInfo::exists(c.file))
+            continue;
+        const auto face = CadFontMetrics::makeFace(QRawFont(c.file, c.pixelSize));
+        ASSERT_TRUE(face.raw.isValid());
+        // Uncached: a fresh raw font of the file at its em size.
+        const QRawFont fresh(c.file, face.unitsPerEm);
+        const QList<quint32> ids = fresh.glyphIndexesForString(c.text);
+        QSet<quint32> distinct;
+        for (const quint32 id : ids) {
+            distinct.insert(id);
+            const QPainterPath expected = fresh.pathForGlyph(id);
+            EXPECT_EQ(CadFontMetrics::glyphPath(face, id), expected) << id;
+            EXPECT_EQ(CadFontMetrics::glyphPath(face, id), expected) << id; // from the memo
+        }
+        EXPECT_EQ(face.outlines.size(), distinct.size());
+        // A copied face does not share, nor start with, the outlines of its original.
+        const CadFontMetrics::Face copy = face;
+        EXPECT_EQ(copy.outlines.size(), 0);
+        EXPECT_EQ(CadFontMetrics::glyphPath(copy, ids.first()), fresh.pathForGlyph(ids.first()));
+        EXPECT_EQ(copy.outlines.size(), 1);
+        EXPECT_EQ(face.outlines.size(), distinct.size());
+    }
+}
+
+TEST_F(CadFontMetricsTest, GlyphOutlinesEmptyPastTheirBound)
+{
+    const QRawFont raw = rawFont(kDejaVu);
+    if (!raw.isValid())
+        GTEST_SKIP() << "font not installed";
+    constexpr auto kMax = CadFontMetrics::GlyphOutlines::kMaxGlyphs;
+    const auto face = CadFontMetrics::makeFace(raw);
+    const QRawFont fresh(kDejaVu, face.unitsPerEm);
+    const QByteArray maxp = fresh.fontTable("maxp");
+    ASSERT_GE(maxp.size(), 6);
+    const int glyphCount = (quint8(maxp.at(4)) << 8) | quint8(maxp.at(5));
+    ASSERT_GT(glyphCount, kMax + 2); // every id below is a real glyph
+    for (quint32 g = 1; g <= quint32(kMax); ++g)
+        CadFontMetrics::glyphPath(face, g);
+    EXPECT_EQ(face.outlines.size(), kMax);
+    const quint32 next = quint32(kMax) + 1;
+    EXPECT_EQ(CadFontMetrics::glyphPath(face, next), fresh.pathForGlyph(next));
+    EXPECT_EQ(face.outlines.size(), 1);
+    EXPECT_EQ(CadFontMetrics::glyphPath(face, 36), fresh.pathForGlyph(36));
+    EXPECT_EQ(face.outlines.size(), 2);
+}
+
+TEST_F(CadFontMetricsTest, ShxGlyphsAreNotHeldInTheOutlines)
+{
+    const auto font = load("roman.shx", Files::romanFile());
+    ASSERT_TRUE(font && font->valid);
+    const auto face = shxFace(font);
+    EXPECT_EQ(CadFontMetrics::glyphPath(face, 65), font->outline(65));
+    EXPECT_EQ(face.outlines.size(), 0);
 }

@@ -167,6 +167,23 @@ TEST_F(CadPaperTextLayoutTest, CadFaceCacheEmptiesPastItsLimit)
     EXPECT_NE(first.get(), kept.get()); // the generation change emptied it too
 }
 
+TEST_F(CadPaperTextLayoutTest, FontChangesRebuildFacesWithoutTheirOutlines)
+{
+    const auto before = Paper::detail::cadFace(trueType());
+    ASSERT_TRUE(before->raw.isValid());
+    const quint32 glyph = before->raw.glyphIndexesForString(QStringLiteral("L")).value(0);
+    ASSERT_NE(glyph, 0u);
+    const QPainterPath outline = Velmo::CadFontMetrics::glyphPath(*before, glyph);
+    EXPECT_FALSE(outline.isEmpty());
+    EXPECT_GE(before->outlines.size(), 1);
+    Velmo::FontManager::instance().databaseChanged();
+    const auto after = Paper::detail::cadFace(trueType());
+    EXPECT_NE(after.get(), before.get());
+    EXPECT_EQ(after->outlines.size(), 0);
+    EXPECT_EQ(Velmo::CadFontMetrics::glyphPath(*after, glyph), outline);
+    EXPECT_EQ(after->outlines.size(), 1);
+}
+
 TEST_F(CadPaperTextLayoutTest, TabsStopEveryFourCapHeights)
 {
     const QFont font = shx();
