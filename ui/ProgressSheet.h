@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
