@@ -111,7 +111,9 @@ void crashSignalHandler(int sig, siginfo_t* info, void* /*context*/)
     n = appendHex(buf, sizeof buf, n, static_cast<unsigned long long>(sig), 8);
     n = appendText(buf, sizeof buf, n, "\n");
     writeReport(buf, n);
-    if (info != nullptr && hasFaultAddress(sig)) {
+    // Only a fault the system detected (si_code > 0) carries an address; a raised or sent
+    // signal does not.
+    if (info != nullptr && info->si_code > 0 && hasFaultAddress(sig)) {
         n = appendText(buf, sizeof buf, 0, "dirección: 0x");
         n = appendHex(buf, sizeof buf, n, reinterpret_cast<unsigned long long>(info->si_addr), 1);
         n = appendText(buf, sizeof buf, n, "\n");
