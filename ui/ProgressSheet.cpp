@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -209,7 +210,29 @@ void ProgressSheet::setFile(const QString& path, bool withSuffix)
     const QFileInfo info(path);
     m_title = withSuffix ? info.fileName() : info.completeBaseName();
     m_subtitle = path.isEmpty() ? QString() : QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!path.isEmpty() && info.isFile()) {
+        const QString size = fileSizeText(info.size());
+        if (!size.isEmpty())
+            m_subtitle += QStringLiteral(" \u00B7 ") + size;
+    }
     repaintSheet();
+}
+
+QString ProgressSheet::fileSizeText(qint64 bytes)
+{
+    constexpr qint64 kKiB = 1024;
+    constexpr qint64 kMiB = 1024 * kKiB;
+    constexpr qint64 kGiB = 1024 * kMiB;
+    if (bytes <= 0)
+        return QString();
+    if (bytes < kKiB)
+        return QStringLiteral("%1 B").arg(bytes);
+    if (bytes < kMiB)
+        return QStringLiteral("%1 KB").arg(std::max<qint64>(1, (bytes + kKiB / 2) / kKiB));
+    const QLocale spanish(QLocale::Spanish);
+    if (bytes < kGiB)
+        return QStringLiteral("%1 MB").arg(spanish.toString(double(bytes) / kMiB, 'f', 1));
+    return QStringLiteral("%1 GB").arg(spanish.toString(double(bytes) / kGiB, 'f', 1));
 }
 
 void ProgressSheet::setSteps(const QList<ProgressSheetStep>& steps)

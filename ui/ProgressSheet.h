@@ -49,6 +49,9 @@ public:
     // Until done() holds: process events for at most 30 ms, sleep 4 ms when still not done.
     // Returns at once for an empty function.
     static void waitUntil(const std::function<bool()>& done);
+    // Empty for 0 or less; "%1 B" below 1024; "%1 KB" (nearest kilobyte, at least 1) below
+    // 1 MiB; else MB below 1 GiB, GB above, with one decimal in the Spanish form ("1,5 MB").
+    static QString fileSizeText(qint64 bytes);
 
     void setIcon(Icon icon);
     void setDensity(Density density);
@@ -56,7 +59,8 @@ public:
     void setTitle(const QString& text);
     void setSubtitle(const QString& text);
     // Title = the file name (with its suffix when `withSuffix`, else the complete base
-    // name); subtitle = the native absolute path.
+    // name); subtitle = the native absolute path, then " · " and the size text when the
+    // path names an existing, non-empty file.
     void setFile(const QString& path, bool withSuffix);
     // Replaces the steps; an empty list becomes one step (empty texts, weight 1.0).
     void setSteps(const QList<ProgressSheetStep>& steps);

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -143,9 +146,40 @@ TEST_F(ProgressSheetTest, IconsFileAndSettingsAreKept)
     EXPECT_EQ(sheet.subtitle(), QStringLiteral("/datos/obra/plano.final.dxf"));
     sheet.setFile(QStringLiteral("/datos/obra/plano.final.dxf"), false);
     EXPECT_EQ(sheet.title(), QStringLiteral("plano.final"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("obra.vrk"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+    sheet.setFile(existing, true);
+    EXPECT_EQ(sheet.subtitle(),
+              QDir::toNativeSeparators(existing) + QStringLiteral(" \u00B7 2 KB"));
     EXPECT_EQ(sheet.showDelay(), 350);
     sheet.setShowDelay(-5);
     EXPECT_EQ(sheet.showDelay(), 0);
+}
+
+TEST(ProgressSheetSizeText, UnitsAndRounding)
+{
+    const struct {
+        const char* name;
+        qint64 bytes;
+        const char* text;
+    } rows[] = {{"zero", 0, ""},
+                {"negative", -5, ""},
+                {"bytes", 1023, "1023 B"},
+                {"one_kilobyte", 1024, "1 KB"},
+                {"kilobytes_round_to_nearest", 1536, "2 KB"},
+                {"below_a_mebibyte", 1024 * 1024 - 1, "1024 KB"},
+                {"one_and_a_half_megabytes", 1024 * 1024 * 3 / 2, "1,5 MB"},
+                {"gigabytes", qint64(5) * 1024 * 1024 * 1024 / 2, "2,5 GB"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ProgressSheet::fileSizeText(row.bytes), QString::fromUtf8(row.text));
+    }
 }
 
 TEST_F(ProgressSheetTest, ActiveIsTheLatestUnfinishedSheet)
