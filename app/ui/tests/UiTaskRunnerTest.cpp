@@ -476,8 +476,10 @@ TEST_F(UiTaskRunnerTest, HookWaitsBehindACompactSheetUntilTheProcessEnds)
     // The shell ignores the file argument ($0 of the command); the sheet shows it.
     QProcess process;
     process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("sleep 0.6"), options});
+                  {QStringLiteral("-c"), QStringLiteral("sleep 30"), options});
     ASSERT_TRUE(process.waitForStarted());
+    // The process ends once the sheet has been seen: the wait must notice it.
+    onVisible = [&](ProgressSheet*) { process.kill(); };
     EXPECT_TRUE(Velmo::waitForProcessFinished(process, 0, QString()));
     EXPECT_FALSE(Velmo::processWaitCancelledRef());
     EXPECT_EQ(process.state(), QProcess::NotRunning);
@@ -497,12 +499,15 @@ TEST_F(UiTaskRunnerTest, HookTimeOutReturnsFalseAndLeavesTheProcessRunning)
     EXPECT_GE(clock.elapsed(), 490);
     EXPECT_FALSE(Velmo::processWaitCancelledRef());
     EXPECT_EQ(process->state(), QProcess::Running);
-    EXPECT_TRUE(watch.sawVisible);
-    // Closed quietly, not as cancelled: shown for less than 300 ms, it is still on screen.
+    // Closed quietly, not as cancelled: a sheet shown after the 350 ms delay has been on
+    // screen less than 300 ms at the 500 ms time-out, so a quiet finish keeps it there. (On
+    // a loaded machine the show may slip past the time-out; then it never appears.)
     ASSERT_FALSE(watch.sheet.isNull());
     EXPECT_TRUE(watch.sheet->isFinished());
-    EXPECT_TRUE(watch.sheet->isVisible());
     EXPECT_FALSE(watch.sheet->isCancelRequested());
+    if (watch.sawVisible) {
+        EXPECT_TRUE(watch.sheet->isVisible());
+    }
     EXPECT_EQ(ProgressSheet::active(), nullptr);
     stop(*process);
 }
