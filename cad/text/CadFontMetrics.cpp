@@ -112,15 +112,14 @@ CadFontMetrics::Run CadFontMetrics::shape(const Face& face, const QString& text)
     if (!face.raw.isValid() || text.isEmpty())
         return run;
     run.glyphs = face.raw.glyphIndexesForString(text);
-    const QList<QPointF> advances =
-        face.raw.advancesForGlyphIndexes(run.glyphs, QRawFont::UseDesignMetrics);
     run.advances.reserve(run.glyphs.size());
     run.inkBoxes.reserve(run.glyphs.size());
     for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
-        const double advance = i < advances.size() ? advances.at(i).x() : 0.0;
+        const GlyphMemo::Metrics m = face.glyphs.metrics(face.raw, run.glyphs.at(i));
+        const double advance = m.advance;
         run.advances.append(advance);
         run.width += advance;
-        const QRectF r = face.raw.boundingRect(run.glyphs.at(i));
+        const QRectF& r = m.bounds;
         if (r.width() > 0.0 && r.height() > 0.0)
             run.inkBoxes.append(QRectF(r.x(), -(r.y() + r.height()), r.width(), r.height()));
         else
@@ -184,10 +183,10 @@ QPainterPath CadFontMetrics::glyphPath(const Face& face, quint32 glyph)
     }
     if (!face.raw.isValid())
         return {};
-    return face.outlines.path(face.raw, glyph);
+    return face.glyphs.path(face.raw, glyph);
 }
 
-QPainterPath CadFontMetrics::GlyphOutlines::path(const QRawFont& raw, quint32 glyph) const
+QPainterPath CadFontMetrics::GlyphMemo::path(const QRawFont& raw, quint32 glyph) const
 {
     const QMutexLocker locker(&mutex_);
     if (const auto it = paths_.constFind(glyph); it != paths_.constEnd())
@@ -199,10 +198,33 @@ QPainterPath CadFontMetrics::GlyphOutlines::path(const QRawFont& raw, quint32 gl
     return outline;
 }
 
-qsizetype CadFontMetrics::GlyphOutlines::size() const
+CadFontMetrics::GlyphMemo::Metrics CadFontMetrics::GlyphMemo::metrics(const QRawFont& raw,
+                                                                      quint32 glyph) const
+{
+    const QMutexLocker locker(&mutex_);
+    if (const auto it = metrics_.constFind(glyph); it != metrics_.constEnd())
+        return it.value();
+    Metrics m;
+    const QList<QPointF> advances =
+        raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+    m.advance = advances.isEmpty() ? 0.0 : advances.first().x();
+    m.bounds = raw.boundingRect(glyph);
+    if (metrics_.size() >= kMaxGlyphs)
+        metrics_.clear();
+    metrics_.insert(glyph, m);
+    return m;
+}
+
+qsizetype CadFontMetrics::GlyphMemo::outlineCount() const
 {
     const QMutexLocker locker(&mutex_);
     return paths_.size();
+}
+
+qsizetype CadFontMetrics::GlyphMemo::metricsCount() const
+{
+    const QMutexLocker locker(&mutex_);
+    return metrics_.size();
 }
 
 } // namespace Velmo

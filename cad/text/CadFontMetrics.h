@@ -25,27 +25,38 @@ namespace Velmo
 class CadFontMetrics
 {
 public:
-    // Outlines of a face's TrueType glyphs already loaded, by glyph id. Loading an outline runs
-    // the font's instructions, which is most of the cost of drawing a text that is not cached;
-    // labels reuse few glyphs, so each is loaded once per face. Belongs to the face it sits in:
-    // a copied face starts empty. Bounded: emptied when it would exceed kMaxGlyphs.
-    class GlyphOutlines
+    // What a face has already read of its TrueType glyphs, by glyph id: outlines, design
+    // advances and ink boxes. Reading a glyph runs the font's instructions, which is most of the
+    // cost of laying out and drawing a text that is not cached; labels reuse few glyphs, so each
+    // is read once per face. Belongs to the face it sits in: a copied face starts empty.
+    // Bounded: each table is emptied when it would exceed kMaxGlyphs.
+    class GlyphMemo
     {
     public:
         static constexpr qsizetype kMaxGlyphs = 4096;
 
-        GlyphOutlines() = default;
-        GlyphOutlines(const GlyphOutlines&) {}
-        GlyphOutlines& operator=(const GlyphOutlines&) { return *this; }
+        struct Metrics {
+            double advance = 0.0; // design advance
+            QRectF bounds;        // the raw font's bounding rectangle (y down)
+        };
 
-        // The outline of `glyph`, from `raw` on the first request.
+        GlyphMemo() = default;
+        GlyphMemo(const GlyphMemo&) {}
+        GlyphMemo& operator=(const GlyphMemo&) { return *this; }
+
+        // The outline of `glyph`, read from `raw` on the first request.
         QPainterPath path(const QRawFont& raw, quint32 glyph) const;
-        // Glyphs held now.
-        qsizetype size() const;
+        // The metrics of `glyph`, read from `raw` on the first request.
+        Metrics metrics(const QRawFont& raw, quint32 glyph) const;
+        // Outlines held now.
+        qsizetype outlineCount() const;
+        // Glyph metrics held now.
+        qsizetype metricsCount() const;
 
     private:
         mutable QMutex mutex_;
         mutable QHash<quint32, QPainterPath> paths_;
+        mutable QHash<quint32, Metrics> metrics_;
     };
 
     struct Face {
@@ -58,7 +69,7 @@ public:
         double descent = 0.0; // positive downwards
         double ascent = 0.0;
         double lineHeight = 0.0; // ascent + descent + line gap
-        GlyphOutlines outlines;  // of `raw`, filled by glyphPath
+        GlyphMemo glyphs;        // of `raw`, filled by shape and glyphPath
     };
 
     struct Run {

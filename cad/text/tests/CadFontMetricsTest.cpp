@@ -278,7 +278,7 @@ TEST_F(CadFontMetricsTest, InkSpanWidensForTightTracking)
     EXPECT_DOUBLE_EQ(right, 1.0 + 8.0 - 12.0 + 10.0);
 }
 
-TEST_F(CadFontMetricsTest, GlyphOutlinesAreLoadedOnceAndMatchTheFont)
+TEST_F(CadFontMetricsTest, GlyphsAreReadOnceAndMatchTheFont)
 {
     struct Case {
         QString file;
@@ -307,22 +307,38 @@ TEST_F(CadFontMetricsTest, GlyphOutlinesAreLoadedOnceAndMatchTheFont)
             EXPECT_EQ(CadFontMetrics::glyphPath(face, id), expected) << id;
             EXPECT_EQ(CadFontMetrics::glyphPath(face, id), expected) << id; // from the memo
         }
-        EXPECT_EQ(face.outlines.size(), distinct.size());
+        EXPECT_EQ(face.glyphs.outlineCount(), distinct.size());
+        // Shaping reads advances and ink boxes through the same memo, twice the same.
+        const QList<QPointF> advances =
+            fresh.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto run = CadFontMetrics::shape(face, c.text);
+            ASSERT_EQ(run.glyphs, ids);
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                EXPECT_EQ(run.advances.at(i), advances.at(i).x()) << ids.at(i);
+                const QRectF b = fresh.boundingRect(ids.at(i));
+                const QRectF box = b.width() > 0 && b.height() > 0
+                                       ? QRectF(b.x(), -(b.y() + b.height()), b.width(), b.height())
+                                       : QRectF();
+                EXPECT_EQ(run.inkBoxes.at(i), box) << ids.at(i);
+            }
+        }
+        EXPECT_EQ(face.glyphs.metricsCount(), distinct.size());
         // A copied face does not share, nor start with, the outlines of its original.
         const CadFontMetrics::Face copy = face;
-        EXPECT_EQ(copy.outlines.size(), 0);
+        EXPECT_EQ(copy.glyphs.outlineCount(), 0);
         EXPECT_EQ(CadFontMetrics::glyphPath(copy, ids.first()), fresh.pathForGlyph(ids.first()));
-        EXPECT_EQ(copy.outlines.size(), 1);
-        EXPECT_EQ(face.outlines.size(), distinct.size());
+        EXPECT_EQ(copy.glyphs.outlineCount(), 1);
+        EXPECT_EQ(face.glyphs.outlineCount(), distinct.size());
     }
 }
 
-TEST_F(CadFontMetricsTest, GlyphOutlinesEmptyPastTheirBound)
+TEST_F(CadFontMetricsTest, GlyphMemoEmptiesPastItsBound)
 {
     const QRawFont raw = rawFont(kDejaVu);
     if (!raw.isValid())
         GTEST_SKIP() << "font not installed";
-    constexpr auto kMax = CadFontMetrics::GlyphOutlines::kMaxGlyphs;
+    constexpr auto kMax = CadFontMetrics::GlyphMemo::kMaxGlyphs;
     const auto face = CadFontMetrics::makeFace(raw);
     const QRawFont fresh(kDejaVu, face.unitsPerEm);
     const QByteArray maxp = fresh.fontTable("maxp");
@@ -331,19 +347,30 @@ TEST_F(CadFontMetricsTest, GlyphOutlinesEmptyPastTheirBound)
     ASSERT_GT(glyphCount, kMax + 2); // every id below is a real glyph
     for (quint32 g = 1; g <= quint32(kMax); ++g)
         CadFontMetrics::glyphPath(face, g);
-    EXPECT_EQ(face.outlines.size(), kMax);
+    EXPECT_EQ(face.glyphs.outlineCount(), kMax);
     const quint32 next = quint32(kMax) + 1;
     EXPECT_EQ(CadFontMetrics::glyphPath(face, next), fresh.pathForGlyph(next));
-    EXPECT_EQ(face.outlines.size(), 1);
+    EXPECT_EQ(face.glyphs.outlineCount(), 1);
     EXPECT_EQ(CadFontMetrics::glyphPath(face, 36), fresh.pathForGlyph(36));
-    EXPECT_EQ(face.outlines.size(), 2);
+    EXPECT_EQ(face.glyphs.outlineCount(), 2);
+
+    for (quint32 g = 1; g <= quint32(kMax); ++g)
+        face.glyphs.metrics(face.raw, g);
+    EXPECT_EQ(face.glyphs.metricsCount(), kMax);
+    const auto metrics = face.glyphs.metrics(face.raw, next);
+    EXPECT_EQ(face.glyphs.metricsCount(), 1);
+    EXPECT_EQ(metrics.advance,
+              fresh.advancesForGlyphIndexes({next}, QRawFont::UseDesignMetrics).value(0).x());
+    EXPECT_EQ(metrics.bounds, fresh.boundingRect(next));
 }
 
-TEST_F(CadFontMetricsTest, ShxGlyphsAreNotHeldInTheOutlines)
+TEST_F(CadFontMetricsTest, ShxGlyphsAreNotHeldInTheMemo)
 {
     const auto font = load("roman.shx", Files::romanFile());
     ASSERT_TRUE(font && font->valid);
     const auto face = shxFace(font);
     EXPECT_EQ(CadFontMetrics::glyphPath(face, 65), font->outline(65));
-    EXPECT_EQ(face.outlines.size(), 0);
+    EXPECT_EQ(face.glyphs.outlineCount(), 0);
+    CadFontMetrics::shape(face, QStringLiteral("AB"));
+    EXPECT_EQ(face.glyphs.metricsCount(), 0);
 }

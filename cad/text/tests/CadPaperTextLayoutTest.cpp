@@ -175,13 +175,14 @@ TEST_F(CadPaperTextLayoutTest, FontChangesRebuildFacesWithoutTheirOutlines)
     ASSERT_NE(glyph, 0u);
     const QPainterPath outline = Velmo::CadFontMetrics::glyphPath(*before, glyph);
     EXPECT_FALSE(outline.isEmpty());
-    EXPECT_GE(before->outlines.size(), 1);
+    EXPECT_GE(before->glyphs.outlineCount(), 1);
     Velmo::FontManager::instance().databaseChanged();
     const auto after = Paper::detail::cadFace(trueType());
     EXPECT_NE(after.get(), before.get());
-    EXPECT_EQ(after->outlines.size(), 0);
+    EXPECT_EQ(after->glyphs.outlineCount(), 0);
+    EXPECT_EQ(after->glyphs.metricsCount(), 0);
     EXPECT_EQ(Velmo::CadFontMetrics::glyphPath(*after, glyph), outline);
-    EXPECT_EQ(after->outlines.size(), 1);
+    EXPECT_EQ(after->glyphs.outlineCount(), 1);
 }
 
 TEST_F(CadPaperTextLayoutTest, TabsStopEveryFourCapHeights)
