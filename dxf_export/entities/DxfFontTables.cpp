@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QList>
 #include <QPainterPath>
+#include <QSet>
 
 namespace Velmo
 {
@@ -238,11 +239,11 @@ std::optional<char32_t> dxfUnicodeCmapConflict(const QByteArray& cmap, const QSt
     if (offsets.size() < 2)
         return std::nullopt;
 
-    QList<char32_t> seen;
+    QSet<char32_t> seen;
     for (const char32_t codePoint : text.toUcs4()) {
         if (seen.contains(codePoint))
             continue;
-        seen.append(codePoint);
+        seen.insert(codePoint);
         quint32 previous = 0;
         for (const quint32 offset : offsets) {
             const std::optional<quint32> glyph = dxfUnicodeCmapGlyph(cmap, offset, codePoint);
