@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QSaveFile>
 
 #include <optional>
@@ -35,17 +34,6 @@ std::optional<QByteArray> readAll(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
-}
-
-// The face Qt draws for `family` as a DXF style asks for it: 100 px, weight 700 or
-// 400, italic or normal, the hinting left as Qt chooses.
-QRawFont styleFace(const QString& family, bool bold, bool italic)
-{
-    QFont font(QStringList{family}, -1, -1, false);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal);
-    font.setPixelSize(100);
-    return QRawFont::fromFont(font);
 }
 
 } // namespace
@@ -103,7 +91,7 @@ DxfTextStyleExport::Face DxfTextStyleExport::writeFaceBeside(const QString& fami
         return result;
 
     const QString render = FontManager::instance()->renderFamily(result.family);
-    const QRawFont raw = styleFace(render, bold, italic);
+    const QRawFont raw = dxfFamilyFace(render, bold, italic, false);
     QString written;
     QString message;
     if (raw.isValid()) {
@@ -112,7 +100,7 @@ DxfTextStyleExport::Face DxfTextStyleExport::writeFaceBeside(const QString& fami
             const QStringList substitutes = dxfSubstituteFamilies(raw, result.family, 1);
             const QString sub =
                 substitutes.isEmpty() ? QStringLiteral("Arial") : substitutes.first();
-            const QRawFont raw2 = styleFace(sub, bold, italic);
+            const QRawFont raw2 = dxfFamilyFace(sub, bold, italic, false);
             QString message2;
             written = writeDxfFontFace(raw2, dxfPath, &message2);
             if (!written.isEmpty()) {

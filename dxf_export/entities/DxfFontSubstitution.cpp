@@ -1,6 +1,6 @@
 #include "dxf_export/entities/DxfFontSubstitution.h"
 
-#include "cad/text/DxfVariableFontInstance.h"
+#include "dxf_export/entities/DxfFaceData.h"
 #include "dxf_export/entities/DxfFontTables.h"
 
 #include <QFont>
@@ -131,20 +131,7 @@ bool sameIgnoringCase(const QString& a, const QString& b)
 
 bool writableFace(const QRawFont& face, const QString& family)
 {
-    if (!face.isValid())
-        return false;
-    for (const char* tag : {"sbix", "CBDT", "COLR"}) {
-        if (!face.fontTable(tag).isEmpty())
-            return false;
-    }
-    const auto instance = dxfVariableInstance(face);
-    if (instance->variable) {
-        if (!instance->available)
-            return false;
-    } else if (face.fontTable("glyf").isEmpty() || face.fontTable("loca").isEmpty()) {
-        return false;
-    }
-    return sameIgnoringCase(face.familyName(), family);
+    return dxfFaceExportable(face) && sameIgnoringCase(face.familyName(), family);
 }
 
 bool exportableFamily(const QString& family, const QStringList& installed)
@@ -218,14 +205,20 @@ QStringList dxfKnownSubstitutes(const QString& family)
     return {};
 }
 
-QRawFont dxfSubstitutionFace(const QString& family, bool bold, bool italic)
+QRawFont dxfFamilyFace(const QString& family, bool bold, bool italic, bool noHinting)
 {
     QFont font(QStringList{family}, -1, -1, false);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    if (noHinting)
+        font.setHintingPreference(QFont::PreferNoHinting);
     font.setPixelSize(100);
     return QRawFont::fromFont(font);
+}
+
+QRawFont dxfSubstitutionFace(const QString& family, bool bold, bool italic)
+{
+    return dxfFamilyFace(family, bold, italic, true);
 }
 
 QStringList dxfSubstituteFamilies(const QRawFont& source, const QString& requested, int maxCount)

@@ -24,6 +24,11 @@ namespace Velmo
 // Empty when no entry matches.
 QStringList dxfKnownSubstitutes(const QString& family);
 
+// The raw font Qt draws for the single family at 100 px, weight 700 or 400, italic or
+// normal, without hinting when `noHinting` (else as Qt chooses). May be invalid or a
+// face of another family.
+QRawFont dxfFamilyFace(const QString& family, bool bold, bool italic, bool noHinting);
+
 // The raw font Qt draws for the single family at 100 px, weight 700 or 400, italic
 // or normal, without hinting. May be invalid or a face of another family.
 QRawFont dxfSubstitutionFace(const QString& family, bool bold, bool italic);

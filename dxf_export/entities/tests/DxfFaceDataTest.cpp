@@ -14,12 +14,6 @@ using namespace VelmoTest;
 namespace
 {
 
-quint16 be16(const QByteArray& b, qsizetype at)
-{
-    return static_cast<quint16>((static_cast<quint8>(b.at(at)) << 8) |
-                                static_cast<quint8>(b.at(at + 1)));
-}
-
 // Sum of the big-endian words of a file whose length is a multiple of 4.
 quint32 fileSum(const QByteArray& file)
 {

@@ -49,11 +49,6 @@ QByteArray bytes(std::initializer_list<int> values)
 // positive, 0x20 y same or positive.
 constexpr int On = 0x01, XShort = 0x02, YShort = 0x04, Repeat = 0x08, XSame = 0x10, YPos = 0x20;
 
-quint16 be16(const QByteArray& b, qsizetype at)
-{
-    return static_cast<quint16>(be32(b, at) >> 16);
-}
-
 QRawFont dejaVu(qreal pixelSize)
 {
     return rawFontFrom(fontFileBytes(kDejaVuSans), pixelSize);

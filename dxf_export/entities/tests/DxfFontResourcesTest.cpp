@@ -17,16 +17,6 @@ struct NameRecord {
     QByteArray string; // already encoded
 };
 
-QByteArray utf16be(const QString& text)
-{
-    QByteArray b;
-    for (const QChar c : text) {
-        b.append(char(c.unicode() >> 8));
-        b.append(char(c.unicode() & 0xFF));
-    }
-    return b;
-}
-
 NameRecord win(quint16 nameId, const QString& text)
 {
     return {3, 1, 0x0409, nameId, utf16be(text)};

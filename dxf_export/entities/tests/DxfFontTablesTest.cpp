@@ -12,14 +12,6 @@ using namespace VelmoTest;
 namespace
 {
 
-QByteArray utf16be(const QString& text)
-{
-    QByteArray b;
-    for (const QChar c : text)
-        b += be16Bytes({c.unicode()});
-    return b;
-}
-
 struct NameRecord {
     quint16 platform, encoding, language, nameId;
     QString text;

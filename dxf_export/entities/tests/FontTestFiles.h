@@ -56,6 +56,12 @@ inline quint32 be32(const QByteArray& b, qsizetype at)
     return v;
 }
 
+inline quint16 be16(const QByteArray& b, qsizetype at)
+{
+    return static_cast<quint16>((static_cast<quint8>(b.at(at)) << 8) |
+                                static_cast<quint8>(b.at(at + 1)));
+}
+
 // The tables of a single-face file by tag, read independently of the code under
 // test; a damaged directory gives an empty map.
 inline QMap<QByteArray, QByteArray> splitTables(const QByteArray& file)
@@ -106,6 +112,14 @@ inline QByteArray be16Bytes(std::initializer_list<quint16> values)
         b.append(char(v >> 8));
         b.append(char(v & 0xFF));
     }
+    return b;
+}
+
+inline QByteArray utf16be(const QString& text)
+{
+    QByteArray b;
+    for (const QChar c : text)
+        b += be16Bytes({c.unicode()});
     return b;
 }
 
