@@ -83,13 +83,18 @@ QByteArray cmapOf(const QList<std::tuple<quint16, quint16, int>>& records,
     return head + body;
 }
 
-// A format 4 subtable that maps 'a' (and only 'a') to `glyph`.
-QByteArray mapA(quint16 glyph)
+// A format 4 subtable that maps one character (and only it) to `glyph`.
+QByteArray mapOne(quint16 glyph, char16_t ch = u'a')
 {
-    QByteArray t = be16Bytes({4, 0, 0, 4, 2, 0, 0, 0x61, 0xFFFF, 0, 0x61, 0xFFFF});
-    t += be16Bytes({quint16(glyph - 0x61), 1, 0, 0});
+    QByteArray t = be16Bytes({4, 0, 0, 4, 2, 0, 0, ch, 0xFFFF, 0, ch, 0xFFFF});
+    t += be16Bytes({quint16(glyph - ch), 1, 0, 0});
     putBe16(t, 2, static_cast<quint16>(t.size()));
     return t;
+}
+
+QByteArray mapA(quint16 glyph)
+{
+    return mapOne(glyph);
 }
 
 } // namespace
@@ -352,4 +357,32 @@ TEST(DxfFontTables, TraitsOfInstalledFaces)
 
     EXPECT_EQ(dxfFaceTraits(QRawFont()), DxfFaceTraits());
     EXPECT_EQ(dxfFaceTraits(rawFontFrom(QByteArray(100, '\x11'))), DxfFaceTraits());
+}
+
+TEST(DxfFontTables, TraitsNeedACapitalH)
+{
+    const QRawFont full = rawFontFrom(fontFileBytes(kDejaVuSans));
+    if (!full.isValid())
+        GTEST_SKIP() << "font file absent";
+    const auto h = static_cast<quint16>(full.glyphIndexesForString(QStringLiteral("H")).value(0));
+    const auto x = static_cast<quint16>(full.glyphIndexesForString(QStringLiteral("x")).value(0));
+    const auto only = [](char16_t ch, quint16 glyph) {
+        return editedFont(kDejaVuSans, [&](QMap<QByteArray, QByteArray>& t) {
+            t["cmap"] = cmapOf({{3, 1, 0}}, {mapOne(glyph, ch)});
+        });
+    };
+    // Only "H" mapped: measured, without an x-height.
+    const DxfFaceTraits noX = dxfFaceTraits(rawFontFrom(only(u'H', h)));
+    EXPECT_TRUE(noX.valid);
+    EXPECT_EQ(noX.xHeightRatio, 0.0);
+    EXPECT_GT(noX.widthRatio, 0.0);
+    // Only "x" mapped: nothing to measure against; PANOSE is still read.
+    const DxfFaceTraits noH = dxfFaceTraits(rawFontFrom(only(u'x', x)));
+    EXPECT_FALSE(noH.valid);
+    EXPECT_EQ(noH.panoseFamily, dxfFaceTraits(full).panoseFamily);
+    EXPECT_EQ(noH.xHeightRatio, 0.0);
+    // "H" drawn by a glyph that lies wholly below the baseline (the underscore).
+    const auto underscore =
+        static_cast<quint16>(full.glyphIndexesForString(QStringLiteral("_")).value(0));
+    EXPECT_FALSE(dxfFaceTraits(rawFontFrom(only(u'H', underscore))).valid);
 }
