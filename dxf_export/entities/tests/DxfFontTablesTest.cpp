@@ -83,6 +83,13 @@ QByteArray cmapOf(const QList<std::tuple<quint16, quint16, int>>& records,
     return head + body;
 }
 
+// One look-up of a cmap subtable: no glyph when the subtable cannot answer.
+struct CmapRow {
+    const char* name;
+    char32_t codePoint;
+    std::optional<quint32> glyph;
+};
+
 // A format 4 subtable that maps one character (and only it) to `glyph`.
 QByteArray mapOne(quint16 glyph, char16_t ch = u'a')
 {
@@ -103,12 +110,7 @@ TEST(DxfFontTables, CmapFormat4)
 {
     const QByteArray sub = format4();
     const QByteArray cmap = QByteArray(6, '\0') + sub; // the subtable at offset 6
-    struct Row {
-        const char* name;
-        char32_t codePoint;
-        std::optional<quint32> glyph;
-    };
-    const Row rows[] = {
+    const CmapRow rows[] = {
         {"delta_first", U'A', 10u},
         {"delta_last", U'C', 12u},
         {"gap_between_segments", U'D', 0u},
@@ -118,7 +120,7 @@ TEST(DxfFontTables, CmapFormat4)
         {"entry_outside_subtable", U'x', std::nullopt},
         {"beyond_bmp", U'\U0001F600', 0u},
     };
-    for (const Row& row : rows) {
+    for (const CmapRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(dxfUnicodeCmapGlyph(cmap, 6, row.codePoint), row.glyph);
     }
@@ -140,12 +142,7 @@ TEST(DxfFontTables, CmapFormat4)
 
 TEST(DxfFontTables, CmapFormat12)
 {
-    struct Row {
-        const char* name;
-        char32_t codePoint;
-        std::optional<quint32> glyph;
-    };
-    const Row rows[] = {
+    const CmapRow rows[] = {
         {"first_group", U'B', 6u},
         {"between_groups", U'M', 0u},
         {"above_bmp", U'\U0001F601', 301u},
@@ -153,7 +150,7 @@ TEST(DxfFontTables, CmapFormat12)
         {"glyph_above_65535", U'x', std::nullopt},
     };
     const QByteArray sub = format12();
-    for (const Row& row : rows) {
+    for (const CmapRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(dxfUnicodeCmapGlyph(sub, 0, row.codePoint), row.glyph);
     }
