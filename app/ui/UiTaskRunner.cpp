@@ -29,13 +29,16 @@ QString processingText()
     return QCoreApplication::translate("UiTaskRunner", "Procesando");
 }
 
-// Removes trailing '.' and '…' one at a time, trimming before and after.
+// Removes trailing '.' and '…' one at a time, and the blanks between them, so that a label
+// of dots and blanks only ends up empty.
 QString stripTrailingDots(QString text)
 {
     text = text.trimmed();
-    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026))) {
         text.chop(1);
-    return text.trimmed();
+        text = text.trimmed();
+    }
+    return text;
 }
 
 // An outer sheet's step, lent to a nested job and given back when the job ends, but only
