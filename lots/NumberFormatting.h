@@ -29,6 +29,8 @@ struct FormatConfig {
     QString orden_coordenadas = QStringLiteral("EN");     // "EN" (east first) or "NE"
     QString idioma_rumbo = QStringLiteral("es");          // bearing letters: "es" (N S E O), "en"
     bool rumbo_en_cd = false; // bearing column in the technical data table of DXF outputs
+
+    friend bool operator==(const FormatConfig&, const FormatConfig&) = default;
 };
 
 // An area split into whole hectares and the square metres left over.
