@@ -470,7 +470,12 @@ void FontManager::ensureInventory() const
     m_resolutionCache.clear();
 
     QStringList families = QFontDatabase::families();
-    QCollator collator{QLocale()};
+    // Qt's collator of the C locale compares code points and ignores numeric mode; the
+    // pickers then put "Probe 10" before "Probe 2". Such a system gets English rules.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator{locale};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::stable_sort(families.begin(), families.end(), [&](const QString& a, const QString& b) {
