@@ -5,8 +5,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 build="${VELMO_BUILD_DIR:-$root/build}"
-if [ -x "$build/app/VelmaroscanPro" ]; then
-  exec "$build/app/VelmaroscanPro" "$@"
+program="$build/app/VelmaroscanPro"
+if [ ! -x "$program" ]; then
+  echo "No se encontró el programa compilado: $program" >&2
+  exit 1
 fi
-echo "Compilación terminada. La ventana del programa todavía no existe: por ahora se"
-echo "construyen y prueban los motores (modelo, documento de proyecto, geodesia)."
+exec "$program" "$@"
