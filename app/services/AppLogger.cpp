@@ -190,14 +190,26 @@ void installAppLogging()
         delete file;
         return;
     }
+    QFile* previousFile = nullptr;
     {
         QMutexLocker lock(&g_logMutex);
         g_logPath = path;
+        previousFile = g_logFile;
         g_logFile = file;
     }
+    delete previousFile; // no longer reachable by the handler: it reads g_logFile under the lock
+    const int previousFd = g_logFd;
     g_logFd = ::open(QFile::encodeName(QDir::toNativeSeparators(path)).constData(),
                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    g_previousHandler = qInstallMessageHandler(messageHandler);
+    if (previousFd >= 0)
+        ::close(previousFd);
+    // A second call only moves the log to the current location: installing the handler
+    // again would chain it to itself, and its next line would wait forever on the log lock.
+    static bool handlerInstalled = false;
+    if (!handlerInstalled) {
+        g_previousHandler = qInstallMessageHandler(messageHandler);
+        handlerInstalled = true;
+    }
     qInfo().noquote() << QStringLiteral("==== Velmaroscan iniciado %1 ====")
                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate));
 }

@@ -187,6 +187,20 @@ TEST(AppLogger, FirstStartCreatesTheFolderAndBeginsWithTheBanner)
     EXPECT_TRUE(run.stderrBytes.contains(lines[1].toUtf8() + '\n'));
 }
 
+TEST(AppLogger, InstallingTwiceKeepsLoggingOnceWithoutHanging)
+{
+    const ChildRun run = runInChild([] {
+        ::alarm(20); // a deadlocked handler ends the child by SIGALRM instead of hanging the test
+        Velmo::installAppLogging();
+        Velmo::installAppLogging();
+        qWarning("Segunda instalación");
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << "the child hung or crashed";
+    EXPECT_EQ(run.log.count("Segunda instalación"), 1);
+    // One banner per installation, and no line written twice by a chained copy of the handler.
+    EXPECT_EQ(run.log.count("==== Velmaroscan iniciado"), 2);
+}
+
 TEST(AppLogger, StartRotatesALargeLogAndReplacesTheOlderGeneration)
 {
     const ChildRun run = runInChild([] {
