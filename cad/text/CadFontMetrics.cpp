@@ -149,6 +149,12 @@ std::pair<double, double> CadFontMetrics::inkSpan(const Run& run)
     }
     if (first < 0)
         return {0.0, 0.0};
+    return inkEdges(run, first, last, penFirst, penLast);
+}
+
+std::pair<double, double> CadFontMetrics::inkEdges(const Run& run, qsizetype first, qsizetype last,
+                                                   double penFirst, double penLast)
+{
     const QRectF& bf = run.inkBoxes.at(first);
     const QRectF& bl = run.inkBoxes.at(last);
     double left = penFirst + bf.x();

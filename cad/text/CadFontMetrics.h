@@ -90,6 +90,11 @@ public:
     static Run shape(const Face& face, const QString& text);
     // Horizontal ink extent (left, right) from the run's pen origin; (0, 0) without ink.
     static std::pair<double, double> inkSpan(const Run& run);
+    // The left and right ink edges of glyphs `first`..`last` of `run` (both inked), whose
+    // pens stand at `penFirst` and `penLast`, with the corrections a tracking below 1
+    // needs. One rule for whole runs (inkSpan) and for line slices of a paragraph.
+    static std::pair<double, double> inkEdges(const Run& run, qsizetype first, qsizetype last,
+                                              double penFirst, double penLast);
     // Fillable outline of one glyph, y-down, face units, pen origin at (0, 0).
     static QPainterPath glyphPath(const Face& face, quint32 glyph);
 

@@ -179,21 +179,7 @@ std::pair<double, double> CadTextLayout::detail::sliceSpan(const ShapedParagraph
     const double origin = p.offsets.at(start);
     const double penFirst = p.offsets.at(first) - origin;
     const double penLast = p.offsets.at(last) - origin;
-    const QRectF& bf = run.inkBoxes.at(first);
-    const QRectF& bl = run.inkBoxes.at(last);
-    double left = penFirst + bf.x();
-    double right = penLast + bl.x() + bl.width() + run.trackingShift;
-    if (run.tracking < 1.0) {
-        if (run.trackingShift < 0.0) {
-            left = std::min(left, penFirst + bf.x() + bf.width() + run.trackingShift);
-            right = std::max(right, penFirst + bf.x());
-        } else if (first < last && bl.width() <= 1e-5 && std::abs(bl.x()) <= 1e-9) {
-            right =
-                std::max(right, penLast + (1.0 / run.tracking - 1.0) * run.advances.at(last - 1) +
-                                    bl.x() + bl.width());
-        }
-    }
-    return {left, right};
+    return CadFontMetrics::inkEdges(run, first, last, penFirst, penLast);
 }
 
 QList<CadTextLayout::detail::Range> CadTextLayout::detail::wrapRanges(const ShapedParagraph& p,

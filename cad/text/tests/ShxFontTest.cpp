@@ -1,4 +1,5 @@
 #include "cad/text/ShxFont.h"
+#include "cad/text/tests/ShxTestFiles.h"
 
 #include "testing/QtPrinters.h"
 
@@ -17,93 +18,9 @@ using Velmo::Shx::Font;
 namespace
 {
 
-// The file builders write the bytes of each SHX kind by hand, so the tests do not depend on
-// any font shipped with the system.
-
-void putU16(QByteArray& b, int v)
-{
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void putU32(QByteArray& b, quint32 v)
-{
-    putU16(b, static_cast<int>(v & 0xFFFF));
-    putU16(b, static_cast<int>(v >> 16));
-}
-
-QByteArray bytes(const std::vector<int>& values)
-{
-    QByteArray b;
-    for (const int v : values)
-        b.append(static_cast<char>(v & 0xFF));
-    return b;
-}
-
-struct Def {
-    int code;
-    QByteArray body; // name, NUL, shape bytes
-};
-
-// Shape body with an empty name.
-Def shape(int code, const std::vector<int>& values)
-{
-    return {code, QByteArray(1, '\0') + bytes(values)};
-}
-
-QByteArray shapesFile(const std::vector<Def>& defs)
-{
-    QByteArray b("AutoCAD-86 shapes 1.0\r\n\x1a");
-    putU16(b, 0);
-    putU16(b, 255);
-    putU16(b, static_cast<int>(defs.size()));
-    for (const Def& d : defs) {
-        putU16(b, d.code);
-        putU16(b, static_cast<int>(d.body.size()));
-    }
-    for (const Def& d : defs)
-        b.append(d.body);
-    return b;
-}
-
-QByteArray bigFile(const std::vector<std::pair<int, int>>& ranges, const std::vector<Def>& defs)
-{
-    QByteArray b("AutoCAD-86 bigfont 1.0\r\n\x1a");
-    putU16(b, 0);
-    putU16(b, static_cast<int>(defs.size()));
-    putU16(b, static_cast<int>(ranges.size()));
-    for (const auto& [first, last] : ranges) {
-        putU16(b, first);
-        putU16(b, last);
-    }
-    quint32 offset = static_cast<quint32>(b.size() + 8 * defs.size());
-    for (const Def& d : defs) {
-        putU16(b, d.code);
-        putU16(b, static_cast<int>(d.body.size()));
-        putU32(b, offset);
-        offset += static_cast<quint32>(d.body.size());
-    }
-    for (const Def& d : defs)
-        b.append(d.body);
-    return b;
-}
-
-QByteArray uniFile(const QByteArray& name, const std::vector<int>& info,
-                   const std::vector<Def>& defs)
-{
-    QByteArray b("AutoCAD-86 unifont 1.0\r\n\x1a");
-    b.append(QByteArray(6, '\0'));
-    b.append(name);
-    b.append('\0');
-    b.append(bytes(info));
-    b.append(QByteArray(3, '\0'));
-    for (const Def& d : defs) {
-        putU16(b, d.code);
-        putU16(b, static_cast<int>(d.body.size()));
-        b.append(d.body);
-    }
-    return b;
-}
+// The SHX files are built byte by byte (ShxTestFiles.h), so the tests do not depend on any
+// font shipped with the system.
+using namespace VelmoTest::ShxFiles;
 
 class ShxFontTest : public ::testing::Test
 {

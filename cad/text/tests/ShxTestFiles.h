@@ -26,7 +26,7 @@ inline void putU32(QByteArray& b, quint32 v)
     putU16(b, static_cast<int>(v >> 16));
 }
 
-inline QByteArray bytes(std::initializer_list<int> values)
+inline QByteArray bytes(const std::vector<int>& values)
 {
     QByteArray b;
     for (const int v : values)
@@ -40,7 +40,7 @@ struct Def {
 };
 
 // A shape with an empty name.
-inline Def shape(int code, std::initializer_list<int> values)
+inline Def shape(int code, const std::vector<int>& values)
 {
     return {code, QByteArray(1, '\0') + bytes(values)};
 }
@@ -86,6 +86,23 @@ inline QByteArray bigFile(const std::vector<std::pair<int, int>>& ranges,
     }
     for (const Def& d : defs)
         b.append(d.body);
+    return b;
+}
+
+inline QByteArray uniFile(const QByteArray& name, const std::vector<int>& info,
+                          const std::vector<Def>& defs)
+{
+    QByteArray b("AutoCAD-86 unifont 1.0\r\n\x1a");
+    b.append(QByteArray(6, '\0'));
+    b.append(name);
+    b.append('\0');
+    b.append(bytes(info));
+    b.append(QByteArray(3, '\0'));
+    for (const Def& d : defs) {
+        putU16(b, d.code);
+        putU16(b, static_cast<int>(d.body.size()));
+        b.append(d.body);
+    }
     return b;
 }
 
