@@ -41,6 +41,16 @@ void PrintTo(const QSizeF& s, std::ostream* os)
     VelmoTest::printNumber(s.height(), os);
 }
 
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+}
+
+void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << " x " << s.height();
+}
+
 void PrintTo(const QRectF& r, std::ostream* os)
 {
     *os << "[x ";

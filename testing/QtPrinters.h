@@ -26,7 +26,9 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
@@ -43,6 +45,9 @@ void PrintTo(const QByteArray& bytes, std::ostream* os);
 void PrintTo(const QPointF& p, std::ostream* os);
 void PrintTo(const QSizeF& s, std::ostream* os);
 void PrintTo(const QRectF& r, std::ostream* os);
+// Integer rectangles as x, y, width x height (window geometry).
+void PrintTo(const QRect& r, std::ostream* os);
+void PrintTo(const QSize& s, std::ostream* os);
 void PrintTo(const QLineF& l, std::ostream* os);
 // Its element count and bounding rectangle.
 void PrintTo(const QPainterPath& path, std::ostream* os);

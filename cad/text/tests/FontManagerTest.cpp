@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QFontDatabase>
-#include <QFontInfo>
 
 using Velmo::FontManager;
 
@@ -32,9 +30,10 @@ TEST_F(FontResolve, InstalledFamilyKeepsItsSpelling)
     EXPECT_EQ(r.status, FontManager::Available);
 }
 
-TEST_F(FontResolve, MissingFamilyTakesQtsSubstitute)
+TEST_F(FontResolve, MissingFamilyTakesTheFirstInstalledCandidate)
 {
-    // Arial is not installed here; fontconfig's alias draws it with Liberation Sans.
+    // Arial and Helvetica are not installed here: Liberation Sans is the first installed
+    // of the built-in candidates.
     ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Arial")));
     const FontManager::Resolution arial = FontManager::instance().resolve(QStringLiteral("Arial"));
     EXPECT_EQ(arial.family, QStringLiteral("Liberation Sans"));
@@ -45,10 +44,10 @@ TEST_F(FontResolve, MissingFamilyTakesQtsSubstitute)
     EXPECT_TRUE(blank.requested.isEmpty());
     EXPECT_EQ(blank.family, arial.family);
 
-    // A name nothing knows: whatever Qt draws it with, never empty.
+    // A name nothing knows takes the same candidate, not what fontconfig would match
+    // (DejaVu Sans here), so that screen and DXF agree on one family.
     const QString unknown = QStringLiteral("No Such Family 42");
     const FontManager::Resolution r = FontManager::instance().resolve(unknown);
-    EXPECT_EQ(r.family, QFontInfo(QFont(unknown)).family());
-    EXPECT_FALSE(r.family.isEmpty());
+    EXPECT_EQ(r.family, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(r.status, FontManager::AutomaticSubstitution);
 }
