@@ -552,6 +552,13 @@ void StatusBar::updateCoordinates(double east, double north)
         Part{Chrome::StatusInfoLabel::Value, n},
     };
     Chrome::setInfo(m_coordLabel, text, Chrome::SurveyPoint, parts);
+    // The readout is as wide as its content. Pinning that width (its height is fixed
+    // already) lets a new text of the same width repaint only the readout: a widget
+    // whose size cannot change asks for no relayout, and a relayout would repaint the
+    // whole bar on every cursor move.
+    const int width = m_coordLabel->sizeHint().width();
+    if (m_coordLabel->minimumWidth() != width || m_coordLabel->maximumWidth() != width)
+        m_coordLabel->setFixedWidth(width);
 }
 
 bool StatusBar::parseCoordinateEntry(const QString& text, double* east, double* north, double* z,
