@@ -566,7 +566,7 @@ bool StatusBar::parseCoordinateEntry(const QString& text, double* east, double* 
 {
     static const QRegularExpression labels(
         QStringLiteral("\\b(?:ESTE|NORTE|COTA|E|N|X|Y|Z)\\b\\s*[=:]?"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pointSeparators(QStringLiteral("[\\s;,]+"));
     static const QRegularExpression commaSeparators(QStringLiteral("[\\s;]+"));
 

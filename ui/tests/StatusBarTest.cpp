@@ -326,6 +326,14 @@ TEST_F(StatusBarTest, ReadoutFormatsWithConfiguredDecimals)
     EXPECT_EQ(label->glyph, Chrome::SurveyPoint);
     bar->updateCoordinates(-12.5, -0.25);
     EXPECT_EQ(label->text(), QStringLiteral("E: -12.5000  N: -0.2500"));
+    // The readout follows its content's width, shorter and longer.
+    QTest::qWait(0);
+    const int narrow = label->width();
+    EXPECT_EQ(narrow, label->sizeHint().width());
+    bar->updateCoordinates(-123456789.5, 8654321.1);
+    EXPECT_TRUE(
+        QTest::qWaitFor([label]() { return label->width() == label->sizeHint().width(); }, 1000));
+    EXPECT_GT(label->width(), narrow);
     Velmo::AppConfig::instance().formatos_decimales.decimales_coordenada = 0;
     bar->updateCoordinates(0, 0);
     EXPECT_EQ(label->text(), QStringLiteral("E: 0  N: 0"));
