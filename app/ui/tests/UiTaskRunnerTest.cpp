@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -465,9 +466,25 @@ TEST_F(UiTaskRunnerTest, HookOnAWorkerThreadBlocksWithoutSheet)
 TEST_F(UiTaskRunnerTest, HookWaitsBehindACompactSheetUntilTheProcessEnds)
 {
     Velmo::installUiProcessWaitHook();
-    // Files in the temporary folder are never shown: work beside the test instead.
-    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/espera-XXXXXX"));
+    // Files in the temporary folder are never shown. The test may itself run under the
+    // temporary folder (a build in /tmp), so the temporary folder is moved elsewhere for
+    // the wait instead of placing the file beside the test.
+    QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QString otherTemp = work.filePath(QStringLiteral("otra-temporal"));
+    ASSERT_TRUE(QDir().mkpath(otherTemp));
+    qputenv("TMPDIR", QFile::encodeName(otherTemp));
+    const auto restoreTmp = qScopeGuard([&] {
+        if (hadTmp)
+            qputenv("TMPDIR", savedTmp);
+        else
+            qunsetenv("TMPDIR");
+    });
+    ASSERT_FALSE(QFileInfo(work.filePath(QStringLiteral("x")))
+                     .absoluteFilePath()
+                     .startsWith(QDir::tempPath() + QLatin1Char('/')));
     const QString options = work.filePath(QStringLiteral("opciones.conf"));
     {
         QFile file(options);
