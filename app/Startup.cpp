@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/RuntimeCapabilities.h"
 #include "app/StartupSteps.h"
 #include "app/VelmaroscanApplication.h"
 #include "app/services/AppConfig.h"
@@ -26,8 +27,6 @@ namespace Velmo
 
 namespace
 {
-
-QString g_requestedCanvasBackend = QStringLiteral("auto");
 
 QString firstArgument(int argc, char** argv)
 {
@@ -110,10 +109,17 @@ void prepareProcess(int argc, char** argv)
     const QString argv0 = firstArgument(argc, argv);
     prepareRuntimePath(argv0);
 
-    const QString backend =
+    // The runtime capabilities keep the requested backend; their first use here runs the
+    // graphics probe, before the application object exists.
+    const QString chosen =
         chooseCanvasBackend(qEnvironmentVariable("VELMAROSCAN_CANVAS_BACKEND"),
                             earlyLocalConfigPath(argv0, AppConfig::configDirectoryOverride()));
-    g_requestedCanvasBackend = backend;
+    RuntimeCapabilities::setRequestedCanvasBackend(chosen);
+    const RuntimeCapabilities::Snapshot& probe = RuntimeCapabilities::cachedSnapshot();
+    const QString backend =
+        canvasBackendAfterProbe(chosen, probe.nvidiaAdapterDetected, probe.cudaUsable);
+    if (backend != chosen)
+        RuntimeCapabilities::setRequestedCanvasBackend(backend);
     if (backend == QLatin1String("software-opengl"))
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
     else if (backend == QLatin1String("opengl"))
@@ -126,11 +132,6 @@ void prepareProcess(int argc, char** argv)
     format.setStencilBufferSize(8);
     format.setSamples(4);
     QSurfaceFormat::setDefaultFormat(format);
-}
-
-QString requestedCanvasBackend()
-{
-    return g_requestedCanvasBackend;
 }
 
 StartupSession startApplication(VelmaroscanApplication& app, const QStringList& arguments)

@@ -34,11 +34,10 @@ struct StartupSession {
 
 // Before the application object: the high-DPI rounding policy, the program's folder in
 // front of PATH, the canvas render backend (environment, else the local configuration
-// file) with its application attributes, and the default OpenGL surface format.
+// file, "auto" turned into desktop OpenGL on NVIDIA or CUDA machines) reported to
+// RuntimeCapabilities with its application attributes, and the default OpenGL surface
+// format.
 void prepareProcess(int argc, char** argv);
-
-// The backend chosen by prepareProcess(): "auto", "opengl" or "software-opengl".
-QString requestedCanvasBackend();
 
 // After the application object: identity, thread pool, logging and crash reports, the
 // process-wait hook, the global then local configuration, the UI language, the font

@@ -54,6 +54,13 @@ QString chooseCanvasBackend(const QString& environmentValue, const QString& loca
     return canvasBackendFromLocalConfig(localConfigPath);
 }
 
+QString canvasBackendAfterProbe(const QString& chosen, bool nvidiaAdapterDetected, bool cudaUsable)
+{
+    if (chosen == QLatin1String("auto") && (nvidiaAdapterDetected || cudaUsable))
+        return QStringLiteral("opengl");
+    return chosen;
+}
+
 QString pathWithFoldersInFront(const QString& path, const QStringList& folders, QChar listSeparator,
                                Qt::CaseSensitivity sensitivity)
 {

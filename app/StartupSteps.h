@@ -34,6 +34,11 @@ QString earlyLocalConfigPath(const QString& argv0, const QString& configDirOverr
 // normalised; when that is "auto", the local file decides.
 QString chooseCanvasBackend(const QString& environmentValue, const QString& localConfigPath);
 
+// The backend the start-up requests in the end: "auto" turns into desktop OpenGL when
+// the runtime probe found an NVIDIA adapter or a usable CUDA device; any other choice
+// stays as it is.
+QString canvasBackendAfterProbe(const QString& chosen, bool nvidiaAdapterDetected, bool cudaUsable);
+
 // ---- Program folders in PATH ----------------------------------------------------
 // `path` with each of `folders` put in front unless already present anywhere in it
 // (compared after turning separators native, with `sensitivity`); the first folder

@@ -207,3 +207,27 @@ TEST(Translation, OnlyExactEnglishAndItsFolders)
     EXPECT_EQ(Velmo::translationFolders(QStringLiteral("/opt/velmo"), QStringLiteral("/opt/velmo")),
               QStringList({QStringLiteral("/opt/velmo/translations")}));
 }
+
+TEST(CanvasBackend, AutoAfterTheRuntimeProbe)
+{
+    const struct {
+        const char* chosen;
+        bool nvidia;
+        bool cuda;
+        const char* expected;
+    } rows[] = {
+        {"auto", false, false, "auto"},
+        {"auto", true, false, "opengl"},
+        {"auto", false, true, "opengl"},
+        {"auto", true, true, "opengl"},
+        {"software-opengl", true, true, "software-opengl"},
+        {"opengl", false, false, "opengl"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.chosen << " nvidia " << row.nvidia << " cuda " << row.cuda);
+        EXPECT_EQ(
+            Velmo::canvasBackendAfterProbe(QString::fromLatin1(row.chosen), row.nvidia, row.cuda),
+            QString::fromLatin1(row.expected));
+    }
+}
