@@ -1,5 +1,7 @@
 #include "ui/ProgressSheet.h"
 
+#include "ui/MessageCaptureHook.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QPainterPath>
 #include <QThread>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +35,8 @@ QList<ProgressSheet*>& activeStack()
 constexpr int kMinVisibleMs = 300;
 constexpr int kHostRetryMs = 150;
 constexpr int kAnimIntervalMs = 33;
+constexpr int kRescueMs = 2500;
+constexpr int kFadeMs = 220;
 
 bool isSheet(const QWidget* w)
 {
@@ -101,16 +106,17 @@ ProgressSheet::ProgressSheet(QWidget* host, Density density)
     connect(m_showTimer, &QTimer::timeout, this, &ProgressSheet::onShowTimer);
     m_animTimer = new QTimer(this);
     m_animTimer->setInterval(kAnimIntervalMs);
-    connect(m_animTimer, &QTimer::timeout, this, [this] {
-        m_animTime += kAnimIntervalMs / 1000.0;
-        update();
-    });
+    connect(m_animTimer, &QTimer::timeout, this, &ProgressSheet::onAnimTick);
+    m_rescueTimer = new QTimer(this);
+    m_rescueTimer->setSingleShot(true);
+    connect(m_rescueTimer, &QTimer::timeout, this, &ProgressSheet::onRescueTimer);
     if (host != nullptr && host->window() != nullptr)
         host->window()->installEventFilter(this);
 }
 
 ProgressSheet::~ProgressSheet()
 {
+    releaseInputShield();
     leaveActive();
 }
 
@@ -240,20 +246,110 @@ void ProgressSheet::setSteps(const QList<ProgressSheetStep>& steps)
     m_steps = steps;
     if (m_steps.isEmpty())
         m_steps.append(ProgressSheetStep{});
+    resetStepBookkeeping();
     m_currentStep = std::clamp(m_currentStep, 0, int(m_steps.size()) - 1);
+    if (m_begun)
+        markStepTimes(m_currentStep);
+    repaintSheet();
+}
+
+void ProgressSheet::resetStepBookkeeping()
+{
+    const qsizetype n = m_steps.size();
+    m_stepErrors = QStringList(n, QString());
+    m_stepStartedAt = QList<double>(n, -1.0);
+    m_stepFinishedAt = QList<double>(n, -1.0);
+}
+
+void ProgressSheet::replaceStepsFrom(int from, const QList<ProgressSheetStep>& steps)
+{
+    from = std::clamp(from, 0, int(m_steps.size()));
+    m_steps.resize(from);
+    m_stepErrors.resize(from);
+    m_stepStartedAt.resize(from);
+    m_stepFinishedAt.resize(from);
+    if (m_steps.isEmpty() && steps.isEmpty()) {
+        setSteps({});
+        return;
+    }
+    for (const ProgressSheetStep& step : steps) {
+        m_steps.append(step);
+        m_stepErrors.append(QString());
+        m_stepStartedAt.append(-1.0);
+        m_stepFinishedAt.append(-1.0);
+    }
+    m_currentStep = std::clamp(m_currentStep, 0, int(m_steps.size()) - 1);
+    repaintSheet();
+}
+
+void ProgressSheet::setStepInfo(int index, const QString& label, const QString& detail)
+{
+    if (index < 0 || index >= m_steps.size())
+        return;
+    if (!label.isNull())
+        m_steps[index].label = label;
+    if (!detail.isNull())
+        m_steps[index].detail = detail;
+    repaintSheet();
+}
+
+void ProgressSheet::failStep(int index, const QString& text)
+{
+    if (index < 0 || index >= m_steps.size())
+        return;
+    m_stepErrors[index] = text.isEmpty() ? tr("falló") : text;
+    repaintSheet();
+}
+
+void ProgressSheet::setDoneAction(const QString& text)
+{
+    m_doneAction = text;
+    repaintSheet();
+}
+
+void ProgressSheet::setDoneSummary(const QString& text)
+{
+    m_doneSummary = text;
+    repaintSheet();
+}
+
+void ProgressSheet::setVeil(bool veil)
+{
+    m_veil = veil;
     repaintSheet();
 }
 
 void ProgressSheet::ensureStep()
 {
-    if (m_steps.isEmpty())
+    if (m_steps.isEmpty()) {
         m_steps.append(ProgressSheetStep{});
+        resetStepBookkeeping();
+    }
+}
+
+void ProgressSheet::markStepTimes(int n)
+{
+    const double now = m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0;
+    for (int i = 0; i < n && i < m_steps.size(); ++i) {
+        if (m_stepStartedAt[i] >= 0.0 && m_stepFinishedAt[i] < 0.0)
+            m_stepFinishedAt[i] = now;
+    }
+    if (n >= 0 && n < m_steps.size() && m_stepStartedAt[n] < 0.0)
+        m_stepStartedAt[n] = now;
+}
+
+double ProgressSheet::elapsedSeconds() const
+{
+    return m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0;
 }
 
 void ProgressSheet::startStep(int index, const QString& detail)
 {
     ensureStep();
-    m_currentStep = std::clamp(index, 0, int(m_steps.size()) - 1);
+    index = std::clamp(index, 0, int(m_steps.size()) - 1);
+    if (m_begun)
+        markStepTimes(index);
+    m_currentStep = index;
     if (!detail.isNull())
         m_steps[m_currentStep].detail = detail;
     m_stepProgress = -1.0;
@@ -320,11 +416,15 @@ void ProgressSheet::begin()
         return;
     m_begun = true;
     ensureStep();
+    m_runClock.start();
+    markStepTimes(m_currentStep);
     activeStack().append(this);
-    if (m_showDelay <= 0)
+    if (m_showDelay <= 0) {
         showNow(false);
-    else
+    } else {
+        engageInputShield();
         m_showTimer->start(m_showDelay);
+    }
 }
 
 void ProgressSheet::onShowTimer()
@@ -346,6 +446,8 @@ void ProgressSheet::showNow(bool force)
         }
     }
     syncGeometry();
+    m_sheetTop = (height() - sheetSize().height()) * 0.5;
+    releaseInputShield();
     m_shownClock.start();
     show();
     raise();
@@ -360,6 +462,7 @@ void ProgressSheet::requestCancel()
         return;
     m_cancelRequested = true;
     m_phase = Cancelling;
+    m_hoveredButton = -1;
     repaintSheet();
     emit cancelClicked();
 }
@@ -369,11 +472,57 @@ void ProgressSheet::leaveActive()
     activeStack().removeAll(this);
 }
 
+void ProgressSheet::finishSuccess()
+{
+    if (m_finished)
+        return;
+    m_finishHeight = sheetSize().height();
+    m_finished = true;
+    releaseInputShield();
+    markStepTimes(int(m_steps.size()));
+    m_finalElapsed = elapsedSeconds();
+    m_phase = Succeeded;
+    m_currentStep = int(m_steps.size());
+    m_showTimer->stop();
+    leaveActive();
+    if (!isVisible()) {
+        m_animTimer->stop();
+        deleteLater();
+        return;
+    }
+    armRescueClose();
+    repaintSheet();
+    m_animTimer->stop();
+    const qint64 shownMs = m_shownClock.isValid() ? m_shownClock.elapsed() : 0;
+    const int wait =
+        m_shownClock.isValid() ? int(std::max<qint64>(0, kMinVisibleMs - shownMs)) : kMinVisibleMs;
+    QTimer::singleShot(wait, this, [this] {
+        if (m_rescued || m_fadeAnimation != nullptr)
+            return;
+        m_fadeAnimation = new QVariantAnimation(this);
+        m_fadeAnimation->setStartValue(1.0);
+        m_fadeAnimation->setEndValue(0.0);
+        m_fadeAnimation->setDuration(kFadeMs);
+        m_fadeAnimation->setEasingCurve(QEasingCurve::Linear);
+        connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) {
+                    if (!m_rescued)
+                        setWindowOpacity(value.toDouble());
+                });
+        connect(m_fadeAnimation, &QVariantAnimation::finished, this, [this] {
+            if (!m_rescued)
+                closeSheet(false);
+        });
+        m_fadeAnimation->start();
+    });
+}
+
 void ProgressSheet::finishQuiet()
 {
     if (m_finished)
         return;
     m_finished = true;
+    releaseInputShield();
     m_showTimer->stop();
     leaveActive();
     if (!isVisible()) {
@@ -382,13 +531,17 @@ void ProgressSheet::finishQuiet()
         return;
     }
     m_cancellable = false;
+    armRescueClose();
     repaintSheet();
     const qint64 shownMs = m_shownClock.isValid() ? m_shownClock.elapsed() : 0;
-    if (shownMs >= kMinVisibleMs) {
-        closeSheet();
+    if (m_shownClock.isValid() && shownMs >= kMinVisibleMs) {
+        closeSheet(false);
         return;
     }
-    QTimer::singleShot(int(kMinVisibleMs - shownMs), this, [this] { closeSheet(); });
+    QTimer::singleShot(int(kMinVisibleMs - shownMs), this, [this] {
+        if (m_phase != Failed && !m_rescued)
+            closeSheet(false);
+    });
 }
 
 void ProgressSheet::finishCancelled()
@@ -396,20 +549,143 @@ void ProgressSheet::finishCancelled()
     if (m_finished)
         return;
     m_finished = true;
+    releaseInputShield();
     m_showTimer->stop();
     leaveActive();
-    closeSheet();
+    closeSheet(false);
 }
 
-void ProgressSheet::closeSheet()
+void ProgressSheet::finishError(const QString& title, const QString& message,
+                                const QString& details)
 {
+    if (m_phase == Succeeded || m_phase == Failed)
+        return;
     m_finished = true;
+    releaseInputShield();
+    bool anyStepError = false;
+    for (const QString& error : std::as_const(m_stepErrors))
+        anyStepError |= !error.isEmpty();
+    if (anyStepError) {
+        markStepTimes(int(m_steps.size()));
+        m_currentStep = int(m_steps.size());
+    } else if (m_currentStep >= 0 && m_currentStep < m_steps.size()) {
+        m_stepErrors[m_currentStep] = tr("falló");
+    }
+    // A quiet or cancelled finish may already have asked for disposal; the error sheet must
+    // outlive that request.
+    QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
+    m_phase = Failed;
+    m_errorTitle = title;
+    m_errorMessage = message;
+    m_errorDetails = details.trimmed();
+    m_detailExpanded = false;
+    m_showTimer->stop();
+    leaveActive();
+    if (!m_begun) {
+        m_begun = true;
+        m_runClock.start();
+    }
+
+    // An unattended command records the error instead of waiting for a click nobody gives.
+    if (recordInActiveMessageCapture(title, message)) {
+        closeSheet(false);
+        return;
+    }
+
+    if (!isVisible())
+        showNow(true);
+    syncGeometry();
+    repaintSheet();
+    m_animTimer->stop();
+
+    QPointer<ProgressSheet> self(this);
+    bool dialogFinished = false;
+    const QMetaObject::Connection connection =
+        connect(this, &QDialog::finished, this, [&dialogFinished] { dialogFinished = true; });
+    waitUntil([&] { return dialogFinished || self.isNull() || !self->isVisible(); });
+    if (!self.isNull())
+        disconnect(connection);
+}
+
+void ProgressSheet::closeSheet(bool force)
+{
+    Q_UNUSED(force); // the same steps whether the user or the job closes the sheet
+    m_finished = true;
+    releaseInputShield();
     m_showTimer->stop();
     m_animTimer->stop();
+    m_rescueTimer->stop();
     leaveActive();
-    if (isVisible())
-        hide();
+    if (isVisible()) {
+        done(QDialog::Accepted);
+        if (isVisible())
+            hide();
+    }
     deleteLater();
+}
+
+void ProgressSheet::toggleDetail()
+{
+    if (m_phase != Failed || m_errorDetails.isEmpty())
+        return;
+    m_detailExpanded = !m_detailExpanded;
+    m_hoveredButton = -1;
+    repaintSheet();
+}
+
+void ProgressSheet::engageInputShield()
+{
+    if (m_inputShieldEngaged || QCoreApplication::instance() == nullptr)
+        return;
+    QCoreApplication::instance()->installEventFilter(this);
+    m_inputShieldEngaged = true;
+}
+
+void ProgressSheet::releaseInputShield()
+{
+    if (!m_inputShieldEngaged)
+        return;
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_inputShieldEngaged = false;
+}
+
+void ProgressSheet::armRescueClose()
+{
+    if (m_rescued || m_rescueTimer->isActive())
+        return;
+    m_rescueTimer->start(kRescueMs);
+}
+
+void ProgressSheet::onRescueTimer()
+{
+    if (!m_finished || m_phase == Failed || !isVisible())
+        return;
+    m_rescued = true;
+    m_cancellable = false;
+    m_hoveredButton = -1;
+    if (m_fadeAnimation != nullptr)
+        m_fadeAnimation->stop();
+    setWindowOpacity(1.0);
+    raise();
+    activateWindow();
+    repaintSheet();
+}
+
+void ProgressSheet::onAnimTick()
+{
+    m_animTime += kAnimIntervalMs / 1000.0;
+    const QSizeF size = sheetSize();
+    const double maxTop = std::max(0.0, height() - size.height() - 24.0);
+    const double top =
+        m_sheetTop < 0.0 ? (height() - size.height()) / 2.0 : std::clamp(m_sheetTop, 0.0, maxTop);
+    const QRectF card((width() - size.width()) / 2.0, top, size.width(), size.height());
+    update(card.adjusted(-2.0, -2.0, 2.0, 2.0).toAlignedRect());
+}
+
+QSizeF ProgressSheet::sheetSize() const
+{
+    return cardRect().size();
 }
 
 void ProgressSheet::syncGeometry()
@@ -438,7 +714,7 @@ void ProgressSheet::repaintSheet()
         return;
     }
     const bool running = m_phase == Running || m_phase == Cancelling;
-    if (running && !m_finished) {
+    if (running && !m_rescued) {
         if (!m_animTimer->isActive())
             m_animTimer->start();
     } else {
@@ -458,10 +734,24 @@ QRectF ProgressSheet::cardRect() const
     else
         h += 22.0;
     h += 18.0; // progress bar
-    if (m_cancellable && m_phase == Running)
+    if (m_phase == Failed && !m_errorMessage.isEmpty())
+        h += 22.0;
+    if (primaryButtonShown())
         h += 40.0;
+    if (m_phase == Succeeded)
+        h = std::max(h, m_finishHeight); // a succeeding card never shrinks while it fades
     const QRectF widgetRect = rect();
     return QRectF((widgetRect.width() - w) / 2.0, (widgetRect.height() - h) / 2.0, w, h);
+}
+
+bool ProgressSheet::primaryButtonShown() const
+{
+    return m_phase == Failed || m_rescued || (m_cancellable && m_phase == Running);
+}
+
+QRectF ProgressSheet::primaryButtonRect() const
+{
+    return cancelButtonRect();
 }
 
 QRectF ProgressSheet::cancelButtonRect() const
@@ -507,6 +797,10 @@ void ProgressSheet::paintEvent(QPaintEvent*)
     QString headline = m_action;
     if (m_phase == Cancelling)
         headline = tr("Cancelando");
+    else if (m_phase == Failed)
+        headline = m_errorTitle;
+    else if (m_phase == Succeeded && !m_doneAction.isEmpty())
+        headline = m_doneAction;
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(headline, Qt::ElideRight, int(textRect.width())));
     p.setFont(font());
@@ -531,10 +825,15 @@ void ProgressSheet::paintEvent(QPaintEvent*)
             const bool done = i < m_currentStep;
             p.setPen(current ? QColor(0x1f, 0x23, 0x28)
                              : (done ? QColor(0x2e, 0x7d, 0x32) : QColor(0x8a, 0x90, 0x99)));
+            const QString error = i < m_stepErrors.size() ? m_stepErrors[i] : QString();
+            if (!error.isEmpty())
+                p.setPen(QColor(0xc6, 0x28, 0x28));
             QString line =
                 (done ? QStringLiteral("\u2713 ") : QStringLiteral("\u2022 ")) + step.label;
             if (!step.detail.isEmpty())
                 line += QStringLiteral(" \u2014 ") + step.detail;
+            if (!error.isEmpty())
+                line += QStringLiteral(" \u2014 ") + error;
             p.drawText(QRectF(left, y, innerW, 22.0), Qt::AlignLeft | Qt::AlignVCenter,
                        p.fontMetrics().elidedText(line, Qt::ElideRight, int(innerW)));
             y += 22.0;
@@ -565,29 +864,59 @@ void ProgressSheet::paintEvent(QPaintEvent*)
         p.drawRoundedRect(moving, 3.0, 3.0);
     }
 
-    if (m_cancellable && m_phase == Running) {
-        const QRectF button = cancelButtonRect();
+    y += 18.0;
+    if (m_phase == Failed && !m_errorMessage.isEmpty()) {
+        p.setPen(QColor(0xc6, 0x28, 0x28));
+        p.drawText(QRectF(left, y, innerW, 22.0), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(m_errorMessage, Qt::ElideRight, int(innerW)));
+    }
+
+    if (primaryButtonShown()) {
+        const QRectF button = primaryButtonRect();
         p.setPen(QPen(QColor(0xb0, 0xb6, 0xbe), 1.0));
         p.setBrush(QColor(0xff, 0xff, 0xff));
         p.drawRoundedRect(button, 6.0, 6.0);
         p.setPen(QColor(0x1f, 0x23, 0x28));
-        p.drawText(button, Qt::AlignCenter, tr("Cancelar"));
+        const QString label = m_phase == Failed ? tr("Aceptar")
+                              : m_rescued       ? tr("Cerrar")
+                                                : tr("Cancelar");
+        p.drawText(button, Qt::AlignCenter, label);
     }
 }
 
 void ProgressSheet::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_cancellable && m_phase == Running &&
-        cancelButtonRect().contains(event->position()))
-        requestCancel();
+    if (event->button() == Qt::LeftButton && primaryButtonShown() &&
+        primaryButtonRect().contains(event->position())) {
+        event->accept();
+        if (m_phase == Failed || m_rescued)
+            closeSheet(true);
+        else
+            requestCancel();
+        return;
+    }
     event->accept();
 }
 
 void ProgressSheet::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
-        requestCancel();
+    const bool closable = m_phase == Failed || m_rescued;
     event->accept(); // nothing reaches QDialog: Return must not close a running sheet
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (closable)
+            closeSheet(true);
+        else
+            requestCancel();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (closable)
+            closeSheet(true);
+        break;
+    default:
+        break;
+    }
 }
 
 void ProgressSheet::closeEvent(QCloseEvent* event)
@@ -600,13 +929,53 @@ void ProgressSheet::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void ProgressSheet::accept()
+{
+    if (m_phase == Failed || m_finished)
+        closeSheet(false);
+}
+
 void ProgressSheet::reject()
 {
-    requestCancel();
+    if (m_phase == Failed || m_rescued)
+        closeSheet(true);
+    else
+        requestCancel();
 }
 
 bool ProgressSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_inputShieldEngaged && watched != this) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        case QEvent::ShortcutOverride:
+            event->accept(); // taken here, so no shortcut fires behind the coming sheet
+            return true;
+        case QEvent::Close:
+            if (event->spontaneous() && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->isWindow()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
     if (isVisible() && m_host != nullptr && watched == m_host->window() &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         syncGeometry();

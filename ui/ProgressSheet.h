@@ -13,10 +13,12 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QTimer;
+class QVariantAnimation;
 
 namespace Velmo
 {
@@ -62,8 +64,19 @@ public:
     // name); subtitle = the native absolute path, then " · " and the size text when the
     // path names an existing, non-empty file.
     void setFile(const QString& path, bool withSuffix);
-    // Replaces the steps; an empty list becomes one step (empty texts, weight 1.0).
+    // Replaces the steps; an empty list becomes one step (empty texts, weight 1.0). Step
+    // errors and times start over.
     void setSteps(const QList<ProgressSheetStep>& steps);
+    // Keeps the first `from` steps (clamped) with their errors and times and appends `steps`
+    // after them; nothing left behaves as setSteps({}).
+    void replaceStepsFrom(int from, const QList<ProgressSheetStep>& steps);
+    // A non-null label or detail replaces the step's own; ignored outside the steps.
+    void setStepInfo(int index, const QString& label, const QString& detail);
+    // Marks a step failed with `text` ("falló" when empty); ignored outside the steps.
+    void failStep(int index, const QString& text);
+    void setDoneAction(const QString& text);
+    void setDoneSummary(const QString& text);
+    void setVeil(bool veil);
     // Makes step `index` (clamped) current with an indeterminate progress; a non-null
     // `detail` (empty counts) replaces the step's detail.
     void startStep(int index, const QString& detail = QString());
@@ -81,11 +94,34 @@ public:
     void showNow(bool force = false);
     // A cancel request, accepted only while cancellable and running.
     void requestCancel();
+    // Ends in the success state; a shown sheet fades out after its 300 ms, a hidden one is
+    // disposed of without ever showing. No effect on a finished sheet.
+    void finishSuccess();
     // Ends without a result message: closes once it has been visible 300 ms in all (at
     // once when never shown); leaves the active sheets. No effect on a finished sheet.
     void finishQuiet();
     // Ends in the cancelled state and closes at once. No effect on a finished sheet.
     void finishCancelled();
+    // Shows the error (at once, even within the show delay) and returns only when the user
+    // has closed it. Under an active message capture the title and message are recorded in
+    // it instead and the sheet closes without waiting, so a job that fails inside an
+    // unattended command never blocks on a click. Ignored after a success or an earlier
+    // error; applies after a quiet or cancelled finish.
+    void finishError(const QString& title, const QString& message,
+                     const QString& details = QString());
+    // Closes and disposes of the sheet; `force` when the user closed it by key or button.
+    void closeSheet(bool force = false);
+    // Shows or hides the error details of a failed sheet that has some.
+    void toggleDetail();
+    // While the show delay runs, input to every other object is swallowed.
+    void engageInputShield();
+    void releaseInputShield();
+    // A safety net: a finished sheet still on screen 2.5 s later becomes an opaque card
+    // that only closes.
+    void armRescueClose();
+    // Records step times: steps before `n` that started and have not ended end now; step
+    // `n` starts now unless it already started.
+    void markStepTimes(int n);
 
     Icon icon() const { return m_icon; }
     Density density() const { return m_density; }
@@ -98,6 +134,21 @@ public:
     double stepProgress() const { return m_stepProgress; }
     // The current step's detail, empty when there is no current step.
     QString currentDetail() const;
+    // Seconds on the run clock, 0 before begin().
+    double elapsedSeconds() const;
+    QString doneAction() const { return m_doneAction; }
+    QString doneSummary() const { return m_doneSummary; }
+    QStringList stepErrors() const { return m_stepErrors; }
+    QList<double> stepStartedAt() const { return m_stepStartedAt; }
+    QList<double> stepFinishedAt() const { return m_stepFinishedAt; }
+    double finalElapsed() const { return m_finalElapsed; }
+    bool hasVeil() const { return m_veil; }
+    bool isInputShieldEngaged() const { return m_inputShieldEngaged; }
+    bool isRescued() const { return m_rescued; }
+    bool isDetailExpanded() const { return m_detailExpanded; }
+    QString errorTitle() const { return m_errorTitle; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString errorDetails() const { return m_errorDetails; }
     // 0..1 from the step weights, the current step and its progress.
     double overallProgress() const;
     bool isCancellable() const { return m_cancellable; }
@@ -117,12 +168,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 public slots:
+    void accept() override;
     void reject() override;
 
 private:
     void ensureStep();
+    void resetStepBookkeeping();
     void leaveActive();
-    void closeSheet();
+    void onRescueTimer();
+    void onAnimTick();
+    QSizeF sheetSize() const;
+    QRectF primaryButtonRect() const;
+    bool primaryButtonShown() const;
     void syncGeometry();
     QRectF cardRect() const;
     QRectF cancelButtonRect() const;
@@ -135,19 +192,38 @@ private:
     QString m_action;
     QString m_title;
     QString m_subtitle;
+    QString m_doneAction;
+    QString m_doneSummary;
     QList<ProgressSheetStep> m_steps;
+    QStringList m_stepErrors;
+    QList<double> m_stepStartedAt;
+    QList<double> m_stepFinishedAt;
+    double m_finalElapsed = 0.0;
+    double m_finishHeight = 0.0;
+    double m_sheetTop = -1.0;
+    bool m_inputShieldEngaged = false;
     int m_currentStep = 0;
     double m_stepProgress = -1.0;
     bool m_cancellable = true;
+    bool m_veil = true;
     bool m_cancelRequested = false;
     bool m_finished = false;
     bool m_begun = false;
     Phase m_phase = Running;
+    QString m_errorTitle;
+    QString m_errorMessage;
+    QString m_errorDetails;
+    bool m_detailExpanded = false;
     int m_showDelay = 350;
+    QElapsedTimer m_runClock;
     QElapsedTimer m_shownClock;
     QTimer* m_showTimer = nullptr;
     QTimer* m_animTimer = nullptr;
+    QTimer* m_rescueTimer = nullptr;
+    bool m_rescued = false;
     double m_animTime = 0.0;
+    int m_hoveredButton = -1;
+    QVariantAnimation* m_fadeAnimation = nullptr;
 };
 
 } // namespace Velmo

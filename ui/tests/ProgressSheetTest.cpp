@@ -1,7 +1,10 @@
 #include "ui/ProgressSheet.h"
 
+#include "ui/MessageCaptureHook.h"
+
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -9,8 +12,10 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +55,44 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// A stand-in for the message capture: a thread-local list the installed recorder fills
+// while one of these scopes is alive.
+thread_local QStringList* t_fakeCapture = nullptr;
+
+bool fakeRecorder(const QString& title, const QString& text)
+{
+    if (t_fakeCapture == nullptr)
+        return false;
+    t_fakeCapture->append(title + QStringLiteral(": ") + text);
+    return true;
+}
+
+struct FakeCapture {
+    FakeCapture() : previous(t_fakeCapture) { t_fakeCapture = &messages; }
+    ~FakeCapture() { t_fakeCapture = previous; }
+    QStringList messages;
+    QStringList* previous;
+};
+
+struct RecorderInstalled {
+    RecorderInstalled() { Velmo::setMessageCaptureRecorder(&fakeRecorder); }
+    ~RecorderInstalled() { Velmo::setMessageCaptureRecorder(nullptr); }
+};
+
+// The white primary button near the card's lower right corner, found by its paint.
+QPoint findPrimaryButton(QWidget* sheet)
+{
+    const QImage image = sheet->grab().toImage();
+    const QPoint centre = sheet->rect().center();
+    for (int y = sheet->height() - 1; y > centre.y(); --y) {
+        for (int x = sheet->width() - 1; x > centre.x(); --x) {
+            if (image.pixel(x, y) == qRgb(255, 255, 255))
+                return QPoint(x - 10, y - 5);
+        }
+    }
+    return QPoint();
 }
 
 class ProgressSheetTest : public ::testing::Test
@@ -367,6 +410,307 @@ TEST_F(ProgressSheetTest, WaitUntilProcessesEventsUntilDone)
     ProgressSheet::waitUntil([&] { return fired; });
     EXPECT_TRUE(fired);
     ProgressSheet::waitUntil({}); // an empty condition returns at once
+}
+
+TEST_F(ProgressSheetTest, OverallProgressNeverDecreasesAsStepsAdvance)
+{
+    // Uneven weights, a zero and a negative one: walking forward through the steps and their
+    // fractions (with indeterminate stretches between) never moves the bar back.
+    QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+    sheet->setSteps({{QStringLiteral("a"), QString(), 2.0},
+                     {QStringLiteral("b"), QString(), 0.0},
+                     {QStringLiteral("c"), QString(), 5.0},
+                     {QStringLiteral("d"), QString(), -1.0},
+                     {QStringLiteral("e"), QString(), 1.0}});
+    sheet->setShowDelay(100000); // stays hidden: only the model is under test
+    sheet->begin();
+    double last = sheet->overallProgress();
+    EXPECT_EQ(last, 0.0);
+    for (int step = 0; step < 5; ++step) {
+        sheet->startStep(step);
+        for (double f : {-1.0, 0.0, 0.25, 0.5, 1.0}) {
+            SCOPED_TRACE(QStringLiteral("step %1 fraction %2").arg(step).arg(f).toStdString());
+            sheet->setStepProgress(f);
+            const double now = sheet->overallProgress();
+            EXPECT_GE(now, last);
+            EXPECT_LE(now, 1.0);
+            last = now;
+        }
+    }
+    EXPECT_DOUBLE_EQ(last, 1.0);
+    sheet->finishSuccess();
+    EXPECT_EQ(sheet->overallProgress(), 1.0);
+    EXPECT_EQ(sheet->currentStep(), 5);
+    flushDeletes();
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(ProgressSheetTest, StepTimesErrorsAndReplacingLaterSteps)
+{
+    auto* sheet = new ProgressSheet(window->centralWidget());
+    QPointer<ProgressSheet> guard(sheet);
+    sheet->setSteps({{QStringLiteral("Leer"), QString(), 1.0},
+                     {QStringLiteral("Provisional"), QString(), 1.0}});
+    EXPECT_EQ(sheet->stepStartedAt(), (QList<double>{-1.0, -1.0}));
+    sheet->startStep(1); // before begin(): no times yet
+    EXPECT_EQ(sheet->stepStartedAt(), (QList<double>{-1.0, -1.0}));
+    sheet->startStep(0);
+    sheet->setShowDelay(100000);
+    sheet->begin();
+    ASSERT_EQ(sheet->stepStartedAt().size(), 2);
+    EXPECT_GE(sheet->stepStartedAt()[0], 0.0);
+    EXPECT_EQ(sheet->stepFinishedAt()[0], -1.0);
+    waitFor([] { return false; }, 30);
+
+    // Once the content is known, the steps after the first one are replaced; the first
+    // keeps its start time and error.
+    sheet->failStep(0, QString());
+    const double firstStart = sheet->stepStartedAt()[0];
+    sheet->replaceStepsFrom(
+        1, {{QStringLiteral("Capas"), QString(), 2.0}, {QStringLiteral("Lotes"), QString(), 3.0}});
+    ASSERT_EQ(sheet->steps().size(), 3);
+    EXPECT_EQ(sheet->steps()[1].label, QStringLiteral("Capas"));
+    EXPECT_EQ(sheet->stepErrors(), (QStringList{QStringLiteral("falló"), QString(), QString()}));
+    EXPECT_EQ(sheet->stepStartedAt()[0], firstStart);
+    EXPECT_EQ(sheet->stepStartedAt()[1], -1.0);
+    EXPECT_EQ(sheet->stepFinishedAt().size(), 3);
+
+    sheet->startStep(2);
+    EXPECT_GE(sheet->stepFinishedAt()[0], sheet->stepStartedAt()[0]);
+    EXPECT_EQ(sheet->stepStartedAt()[1], -1.0); // skipped: never started, never ended
+    EXPECT_EQ(sheet->stepFinishedAt()[1], -1.0);
+    const double thirdStart = sheet->stepStartedAt()[2];
+    EXPECT_GE(thirdStart, firstStart + 0.02);
+    sheet->startStep(2); // a second activation keeps the first start time
+    EXPECT_EQ(sheet->stepStartedAt()[2], thirdStart);
+
+    // Out-of-range indices are ignored; null texts keep what is there.
+    sheet->failStep(3, QStringLiteral("x"));
+    sheet->failStep(-1, QStringLiteral("x"));
+    sheet->setStepInfo(5, QStringLiteral("x"), QStringLiteral("y"));
+    sheet->setStepInfo(2, QString(), QStringLiteral("lote 14"));
+    EXPECT_EQ(sheet->steps()[2].label, QStringLiteral("Lotes"));
+    EXPECT_EQ(sheet->steps()[2].detail, QStringLiteral("lote 14"));
+    sheet->failStep(2, QStringLiteral("sin vértices"));
+    EXPECT_EQ(sheet->stepErrors()[2], QStringLiteral("sin vértices"));
+
+    // Replacing from past the end appends; replacing everything with nothing leaves the
+    // default step.
+    sheet->replaceStepsFrom(99, {{QStringLiteral("Fin"), QString(), 1.0}});
+    EXPECT_EQ(sheet->steps().size(), 4);
+    sheet->replaceStepsFrom(-3, {});
+    ASSERT_EQ(sheet->steps().size(), 1);
+    EXPECT_EQ(sheet->steps()[0].weight, 1.0);
+    EXPECT_EQ(sheet->stepErrors(), QStringList{QString()});
+    EXPECT_EQ(sheet->currentStep(), 0);
+    EXPECT_GE(sheet->stepStartedAt()[0], 0.0); // begun: the current step is timed again
+
+    sheet->finishSuccess();
+    EXPECT_GE(sheet->stepFinishedAt()[0], 0.0);
+    EXPECT_GE(sheet->finalElapsed(), 0.02);
+    flushDeletes();
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ProgressSheetTest, SuccessWithinTheDelayNeverShowsAndReleasesTheShield)
+{
+    QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+    sheet->begin();
+    EXPECT_TRUE(sheet->isInputShieldEngaged());
+    sheet->finishSuccess();
+    EXPECT_FALSE(sheet->isInputShieldEngaged());
+    EXPECT_EQ(sheet->phase(), ProgressSheet::Succeeded);
+    EXPECT_EQ(ProgressSheet::active(), nullptr);
+    EXPECT_FALSE(sheet->isVisible());
+    flushDeletes();
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(ProgressSheetTest, ShownSuccessStaysThenFadesAndCloses)
+{
+    QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+    sheet->setShowDelay(0);
+    sheet->setDoneAction(QStringLiteral("Proyecto abierto"));
+    sheet->setDoneSummary(QStringLiteral("12 lotes"));
+    sheet->begin();
+    ASSERT_TRUE(sheet->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    sheet->finishSuccess();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->doneAction(), QStringLiteral("Proyecto abierto"));
+    sheet->finishError(QStringLiteral("x"), QStringLiteral("y")); // after success: ignored
+    EXPECT_EQ(sheet->phase(), ProgressSheet::Succeeded);
+    ASSERT_TRUE(waitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    EXPECT_GE(clock.elapsed(), 300 + 200); // the 300 ms stay, then most of the 220 ms fade
+    flushDeletes();
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(ProgressSheetTest, ErrorShowsAtOnceAndWaitsForTheUser)
+{
+    // Every way the user may close a failed sheet ends the blocked call.
+    const struct {
+        const char* name;
+        std::function<void(ProgressSheet*)> close;
+    } rows[] = {
+        {"escape", [](ProgressSheet* s) { QTest::keyClick(s, Qt::Key_Escape); }},
+        {"return", [](ProgressSheet* s) { QTest::keyClick(s, Qt::Key_Return); }},
+        {"enter", [](ProgressSheet* s) { QTest::keyClick(s, Qt::Key_Enter); }},
+        {"close_request", [](ProgressSheet* s) { s->close(); }},
+        {"accept_button",
+         [](ProgressSheet* s) {
+             const QPoint button = findPrimaryButton(s);
+             ASSERT_FALSE(button.isNull());
+             QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, button);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+        sheet->setSteps(
+            {{QStringLiteral("Leer"), QString(), 1.0}, {QStringLiteral("Capas"), QString(), 1.0}});
+        sheet->begin(); // within the 350 ms show delay
+        sheet->startStep(1);
+        bool visibleWhileWaiting = false;
+        bool expandedWhileWaiting = false;
+        bool closerRan = false;
+        QTimer::singleShot(60, [&] {
+            if (sheet.isNull())
+                return;
+            visibleWhileWaiting = sheet->isVisible();
+            sheet->toggleDetail();
+            expandedWhileWaiting = sheet->isDetailExpanded();
+            closerRan = true;
+            row.close(sheet.data());
+        });
+        QElapsedTimer clock;
+        clock.start();
+        sheet->finishError(QStringLiteral("No se pudo abrir"), QStringLiteral("Archivo dañado"),
+                           QStringLiteral("  línea 3\n"));
+        EXPECT_TRUE(closerRan);
+        EXPECT_GE(clock.elapsed(), 55);
+        EXPECT_LT(clock.elapsed(), 340); // did not wait for the show delay
+        EXPECT_TRUE(visibleWhileWaiting);
+        EXPECT_TRUE(expandedWhileWaiting);
+        if (!sheet.isNull()) {
+            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_EQ(sheet->phase(), ProgressSheet::Failed);
+            EXPECT_EQ(sheet->errorDetails(), QStringLiteral("línea 3"));
+            // The current step carries the failure.
+            EXPECT_EQ(sheet->stepErrors(), (QStringList{QString(), QStringLiteral("falló")}));
+        }
+        flushDeletes();
+        EXPECT_TRUE(sheet.isNull());
+    }
+}
+
+TEST_F(ProgressSheetTest, ErrorAfterStepErrorsEndsAllStepsAndAfterQuietStillApplies)
+{
+    QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+    sheet->setSteps({{QStringLiteral("a"), QString(), 1.0}, {QStringLiteral("b"), QString(), 1.0}});
+    sheet->setShowDelay(0);
+    sheet->begin();
+    sheet->failStep(0, QStringLiteral("sin capas"));
+    sheet->finishQuiet();
+    EXPECT_TRUE(sheet->isFinished());
+    bool failedWhileWaiting = false;
+    QTimer::singleShot(20, [&] {
+        if (sheet.isNull())
+            return;
+        failedWhileWaiting = sheet->phase() == ProgressSheet::Failed && sheet->isVisible();
+        EXPECT_EQ(sheet->currentStep(), 2);
+        EXPECT_GE(sheet->stepFinishedAt()[0], 0.0);
+        EXPECT_EQ(sheet->stepErrors()[1], QString()); // an earlier step error is the cause
+        sheet->toggleDetail();                        // no details: nothing to show
+        EXPECT_FALSE(sheet->isDetailExpanded());
+        QTest::keyClick(sheet.data(), Qt::Key_Escape);
+    });
+    sheet->finishError(QStringLiteral("Error"), QString());
+    EXPECT_TRUE(failedWhileWaiting);
+    flushDeletes();
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(ProgressSheetTest, ErrorUnderAMessageCaptureIsRecordedWithoutWaiting)
+{
+    RecorderInstalled recorder;
+    QStringList outer;
+    {
+        FakeCapture capture;
+        QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+        sheet->setShowDelay(0);
+        sheet->begin();
+        bool timerRan = false;
+        QTimer::singleShot(500, [&] { timerRan = true; });
+        // Should the error wait after all, end the wait so the case fails instead of hanging.
+        QTimer::singleShot(1000, [sheet] {
+            if (!sheet.isNull())
+                QTest::keyClick(sheet.data(), Qt::Key_Escape);
+        });
+        sheet->finishError(QStringLiteral("Exportar PDF"), QStringLiteral("Disco lleno"),
+                           QStringLiteral("detalle"));
+        EXPECT_FALSE(timerRan); // returned without waiting for anyone
+        EXPECT_EQ(capture.messages, QStringList{QStringLiteral("Exportar PDF: Disco lleno")});
+        EXPECT_EQ(ProgressSheet::active(), nullptr);
+        flushDeletes();
+        EXPECT_TRUE(sheet.isNull());
+        waitFor([&] { return timerRan; });
+    }
+
+    // With the recorder installed but no capture open, the error waits for the user.
+    QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+    bool closedByUser = false;
+    QTimer::singleShot(50, [&] {
+        closedByUser = !sheet.isNull() && sheet->isVisible();
+        if (!sheet.isNull())
+            QTest::keyClick(sheet.data(), Qt::Key_Return);
+    });
+    sheet->finishError(QStringLiteral("Error"), QStringLiteral("mensaje"));
+    EXPECT_TRUE(closedByUser);
+    flushDeletes();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_FALSE(Velmo::recordInActiveMessageCapture(QStringLiteral("t"), QStringLiteral("m")));
+}
+
+TEST_F(ProgressSheetTest, InputShieldSwallowsInputDuringTheShowDelay)
+{
+    auto* edit = new QLineEdit(window->centralWidget());
+    auto* button = new QPushButton(QStringLiteral("Botón"), window->centralWidget());
+    button->move(0, 40);
+    edit->show();
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window->activateWindow();
+    edit->setFocus();
+
+    QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
+    sheet->begin();
+    ASSERT_TRUE(sheet->isInputShieldEngaged());
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.get(), &close); // not spontaneous: passes
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(clicks, 0);
+    sheet->finishQuiet();
+    EXPECT_FALSE(sheet->isInputShieldEngaged());
+    flushDeletes();
+    EXPECT_TRUE(sheet.isNull());
+
+    // Released: the same input arrives again.
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), QStringLiteral("x"));
+    EXPECT_EQ(clicks, 1);
+
+    // A destroyed sheet releases its shield too.
+    auto* doomed = new ProgressSheet(window->centralWidget());
+    doomed->begin();
+    delete doomed;
+    QTest::keyClicks(edit, QStringLiteral("y"));
+    EXPECT_EQ(edit->text(), QStringLiteral("xy"));
 }
 
 } // namespace
