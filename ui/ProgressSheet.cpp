@@ -1,6 +1,6 @@
 #include "ui/ProgressSheet.h"
 
-#include "ui/MessageCaptureHook.h"
+#include "ui/ScopedMessageCapture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -587,7 +587,8 @@ void ProgressSheet::finishError(const QString& title, const QString& message,
     }
 
     // An unattended command records the error instead of waiting for a click nobody gives.
-    if (recordInActiveMessageCapture(title, message)) {
+    if (ScopedMessageCapture* capture = ScopedMessageCapture::active()) {
+        capture->record(title, message);
         closeSheet(false);
         return;
     }

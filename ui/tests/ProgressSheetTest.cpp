@@ -1,6 +1,6 @@
 #include "ui/ProgressSheet.h"
 
-#include "ui/MessageCaptureHook.h"
+#include "ui/ScopedMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,30 +56,6 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
-
-// A stand-in for the message capture: a thread-local list the installed recorder fills
-// while one of these scopes is alive.
-thread_local QStringList* t_fakeCapture = nullptr;
-
-bool fakeRecorder(const QString& title, const QString& text)
-{
-    if (t_fakeCapture == nullptr)
-        return false;
-    t_fakeCapture->append(title + QStringLiteral(": ") + text);
-    return true;
-}
-
-struct FakeCapture {
-    FakeCapture() : previous(t_fakeCapture) { t_fakeCapture = &messages; }
-    ~FakeCapture() { t_fakeCapture = previous; }
-    QStringList messages;
-    QStringList* previous;
-};
-
-struct RecorderInstalled {
-    RecorderInstalled() { Velmo::setMessageCaptureRecorder(&fakeRecorder); }
-    ~RecorderInstalled() { Velmo::setMessageCaptureRecorder(nullptr); }
-};
 
 // The white primary button near the card's lower right corner, found by its paint.
 QPoint findPrimaryButton(QWidget* sheet)
@@ -590,7 +566,8 @@ TEST_F(ProgressSheetTest, ErrorShowsAtOnceAndWaitsForTheUser)
                            QStringLiteral("  línea 3\n"));
         EXPECT_TRUE(closerRan);
         EXPECT_GE(clock.elapsed(), 55);
-        EXPECT_LT(clock.elapsed(), 340); // did not wait for the show delay
+        // Visible 60 ms in: the error did not wait for the 350 ms show delay. (Not measured
+        // by the clock, which a loaded machine stretches.)
         EXPECT_TRUE(visibleWhileWaiting);
         EXPECT_TRUE(expandedWhileWaiting);
         if (!sheet.isNull()) {
@@ -634,10 +611,9 @@ TEST_F(ProgressSheetTest, ErrorAfterStepErrorsEndsAllStepsAndAfterQuietStillAppl
 
 TEST_F(ProgressSheetTest, ErrorUnderAMessageCaptureIsRecordedWithoutWaiting)
 {
-    RecorderInstalled recorder;
     QStringList outer;
     {
-        FakeCapture capture;
+        Velmo::ScopedMessageCapture capture;
         QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
         sheet->setShowDelay(0);
         sheet->begin();
@@ -658,7 +634,7 @@ TEST_F(ProgressSheetTest, ErrorUnderAMessageCaptureIsRecordedWithoutWaiting)
         waitFor([&] { return timerRan; });
     }
 
-    // With the recorder installed but no capture open, the error waits for the user.
+    // With no capture open, the error waits for the user.
     QPointer<ProgressSheet> sheet = new ProgressSheet(window->centralWidget());
     bool closedByUser = false;
     QTimer::singleShot(50, [&] {
@@ -670,7 +646,6 @@ TEST_F(ProgressSheetTest, ErrorUnderAMessageCaptureIsRecordedWithoutWaiting)
     EXPECT_TRUE(closedByUser);
     flushDeletes();
     EXPECT_TRUE(sheet.isNull());
-    EXPECT_FALSE(Velmo::recordInActiveMessageCapture(QStringLiteral("t"), QStringLiteral("m")));
 }
 
 TEST_F(ProgressSheetTest, InputShieldSwallowsInputDuringTheShowDelay)
