@@ -100,18 +100,21 @@ QString getItem(QWidget* parent, const QString& title, const QString& label,
     return combo->currentText();
 }
 
-double getDouble(QWidget* parent, const QString& title, const QString& label, double value,
-                 double minValue, double maxValue, int decimals, bool* ok,
-                 Qt::WindowFlags /*flags*/, double step)
+namespace
+{
+
+// The number card of getDouble and getInt: one labelled spin box of type Spin, which
+// `setUp` gives its range and steps; `value` comes back when the card is cancelled.
+template <typename Spin, typename T, typename SetUp>
+T askNumber(QWidget* parent, const QString& title, const QString& label, T value, bool* ok,
+            SetUp setUp)
 {
     setOk(ok, false);
     QDialog dialog(parent);
     QVBoxLayout* layout = prepareCard(dialog, title, 340);
     auto* form = new QFormLayout;
-    auto* spin = new QDoubleSpinBox(&dialog);
-    spin->setRange(minValue, maxValue);
-    spin->setDecimals(decimals);
-    spin->setSingleStep(step);
+    auto* spin = new Spin(&dialog);
+    setUp(*spin);
     spin->setValue(value);
     form->addRow(label, spin);
     layout->addLayout(form);
@@ -122,24 +125,26 @@ double getDouble(QWidget* parent, const QString& title, const QString& label, do
     return spin->value();
 }
 
+} // namespace
+
+double getDouble(QWidget* parent, const QString& title, const QString& label, double value,
+                 double minValue, double maxValue, int decimals, bool* ok,
+                 Qt::WindowFlags /*flags*/, double step)
+{
+    return askNumber<QDoubleSpinBox>(parent, title, label, value, ok, [&](QDoubleSpinBox& spin) {
+        spin.setRange(minValue, maxValue);
+        spin.setDecimals(decimals);
+        spin.setSingleStep(step);
+    });
+}
+
 int getInt(QWidget* parent, const QString& title, const QString& label, int value, int minValue,
            int maxValue, int step, bool* ok, Qt::WindowFlags /*flags*/)
 {
-    setOk(ok, false);
-    QDialog dialog(parent);
-    QVBoxLayout* layout = prepareCard(dialog, title, 340);
-    auto* form = new QFormLayout;
-    auto* spin = new QSpinBox(&dialog);
-    spin->setRange(minValue, maxValue);
-    spin->setSingleStep(step);
-    spin->setValue(value);
-    form->addRow(label, spin);
-    layout->addLayout(form);
-    addOkCancel(dialog, layout);
-    if (dialog.exec() != QDialog::Accepted)
-        return value;
-    setOk(ok, true);
-    return spin->value();
+    return askNumber<QSpinBox>(parent, title, label, value, ok, [&](QSpinBox& spin) {
+        spin.setRange(minValue, maxValue);
+        spin.setSingleStep(step);
+    });
 }
 
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title,
