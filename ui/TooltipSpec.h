@@ -21,12 +21,14 @@ struct TooltipSpec {
     QString result;
 };
 
-// The tooltip HTML; empty when the spec has neither a title nor any section.
-QString richToolTip(const TooltipSpec& spec);
-// Sets tooltip, what's-this and accessible texts and keeps the spec ("_vrTipSpec").
-void setRichToolTip(QWidget* widget, const TooltipSpec& spec);
-// Sets tooltip, what's-this and status tip and keeps the spec ("_vrTipSpec").
-void setRichToolTip(QAction* action, const TooltipSpec& spec);
+// The tooltip HTML; empty when the tip has neither a title nor any section.
+QString richToolTip(const TooltipSpec& tip);
+// Sets tooltip, what's-this and accessible texts, and keeps the tip itself on the widget
+// (property "_vrTipSpec") so later code can rebuild or extend it.
+void setRichToolTip(QWidget* widget, const TooltipSpec& tip);
+// Sets tooltip, what's-this and status tip, and keeps the tip itself on the action
+// (property "_vrTipSpec").
+void setRichToolTip(QAction* action, const TooltipSpec& tip);
 
 } // namespace Velmo::Ui
 
