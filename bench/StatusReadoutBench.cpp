@@ -16,6 +16,9 @@
 namespace
 {
 
+// A stream of cursor positions into the readout. With the second argument 0 the events
+// are processed once per stream (the repaints the updates asked for); with 1 after every
+// update, so each update's relayout and repaint reach the screen before the next one.
 void BM_ReadoutUpdates(benchmark::State& state)
 {
     QMainWindow window;
@@ -25,41 +28,25 @@ void BM_ReadoutUpdates(benchmark::State& state)
     window.show();
     QApplication::processEvents();
     const int updates = static_cast<int>(state.range(0));
+    const bool repaintEach = state.range(1) != 0;
     double east = 500000.0;
     for (auto _ : state) {
         for (int i = 0; i < updates; ++i) {
             east += 0.37;
             bar->updateCoordinates(east, 8650000.0 + i * 0.11);
+            if (repaintEach)
+                QApplication::processEvents();
         }
-        // The repaints the updates asked for.
-        QApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations() * updates);
-}
-BENCHMARK(BM_ReadoutUpdates)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// The same stream with the events processed after every update, so each update's
-// relayout and repaint of what it dirtied reach the screen before the next one.
-void BM_ReadoutUpdatesRepainted(benchmark::State& state)
-{
-    QMainWindow window;
-    auto* bar = new StatusBar(nullptr, StatusBar::Full);
-    window.setStatusBar(bar);
-    window.resize(1400, 300);
-    window.show();
-    QApplication::processEvents();
-    const int updates = static_cast<int>(state.range(0));
-    double east = 500000.0;
-    for (auto _ : state) {
-        for (int i = 0; i < updates; ++i) {
-            east += 0.37;
-            bar->updateCoordinates(east, 8650000.0 + i * 0.11);
+        if (!repaintEach)
             QApplication::processEvents();
-        }
     }
     state.SetItemsProcessed(state.iterations() * updates);
 }
-BENCHMARK(BM_ReadoutUpdatesRepainted)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadoutUpdates)
+    ->ArgNames({"updates", "repaint_each"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
